@@ -1,0 +1,109 @@
+#include "processor/PluginSettings.h"
+
+PluginSettings pluginSettings;
+
+namespace
+{
+constexpr auto makerFolderName = "Tarnwick";
+constexpr auto productFolderName = "Varnelle";
+constexpr auto presetsFolderName = "Presets";
+constexpr auto settingsFileName = "Settings.json";
+
+constexpr auto widthKey = "PluginWidth";
+constexpr auto irPathKey = "IrSavePath";
+constexpr auto spectrumPathKey = "SpectrumSavePath";
+
+constexpr int jsonDecimalPlaces = 15;
+
+juce::String join (const juce::String& folder, const juce::String& name)
+{
+    return folder + juce::File::getSeparatorChar() + name;
+}
+
+juce::String makerFolder()
+{
+    return join (juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getFullPathName(),
+                 makerFolderName);
+}
+
+juce::File settingsFile()
+{
+    return juce::File (join (getSettingsFolder(), settingsFileName));
+}
+
+void createIfMissing (const juce::File& folder)
+{
+    if (! folder.exists())
+        folder.createDirectory();
+}
+
+// Writes the text beside the target first and moves it into place only once it
+// is complete, so a crash or a full disk never leaves half a settings file.
+void writeWhole (const juce::File& file, const juce::String& text)
+{
+    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk() || ! out.writeText (text, false, false, "\r\n"))
+            return;
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return;
+    }
+
+    temporary.overwriteTargetFileWithTemporary();
+}
+} // namespace
+
+juce::String getSettingsFolder()
+{
+    return join (makerFolder(), productFolderName);
+}
+
+void ensureSettingsFolders()
+{
+    createIfMissing (juce::File (makerFolder()));
+    createIfMissing (juce::File (getSettingsFolder()));
+    createIfMissing (juce::File (join (getSettingsFolder(), presetsFolderName)));
+}
+
+void loadSettings (PluginSettings& settings)
+{
+    ensureSettingsFolders();
+
+    const auto file = settingsFile();
+
+    if (! file.existsAsFile())
+    {
+        saveSettings (settings);
+        return;
+    }
+
+    const auto json = juce::JSON::parse (file.loadFileAsString());
+
+    if (json.hasProperty (widthKey))
+        settings.pluginWidth = (int) json[widthKey];
+
+    if (json.hasProperty (irPathKey))
+        settings.irSavePath = json[irPathKey].toString();
+
+    if (json.hasProperty (spectrumPathKey))
+        settings.spectrumSavePath = json[spectrumPathKey].toString();
+}
+
+void saveSettings (const PluginSettings& settings)
+{
+    auto object = std::make_unique<juce::DynamicObject>();
+    object->setProperty (widthKey, settings.pluginWidth);
+    object->setProperty (irPathKey, settings.irSavePath);
+    object->setProperty (spectrumPathKey, settings.spectrumSavePath);
+
+    const auto text = juce::JSON::toString (juce::var (object.release()), false, jsonDecimalPlaces);
+
+    ensureSettingsFolders();
+    writeWhole (settingsFile(), text);
+}

@@ -1,0 +1,83 @@
+// The plug-in state: the parameter tree plus both spectrum sums with their frame
+// counts, in JUCE's binary XML wrapper.
+#include "processor/PluginProcessor.h"
+
+static_assert (JUCE_LITTLE_ENDIAN, "the stored spectra are little-endian floats, copied as they lie in memory");
+
+namespace
+{
+constexpr auto targetTag = "TargetFrequencyResponse";
+constexpr auto sourceTag = "SourceFrequencyResponse";
+constexpr auto countAttribute = "blocksProcessed";
+
+void appendSpectrum (juce::XmlElement& root, const char* tag, const SpectrumMatcher::Spectrum& sum, int blockCount)
+{
+    auto element = std::make_unique<juce::XmlElement> (tag);
+    element->addTextElement (juce::Base64::toBase64 (sum.data(), sizeof (sum)));
+    element->setAttribute (countAttribute, blockCount);
+    root.addChildElement (element.release());
+}
+
+// Decodes a stored spectrum straight into the engine's sum. The stream is laid
+// over the sum's own bytes, so a text of any length can never write past them;
+// a short or broken text leaves the rest of the sum as it was. A missing element
+// leaves that side untouched.
+void restoreSpectrum (juce::XmlElement& root, const char* tag, SpectrumMatcher& engine,
+                      SpectrumMatcher::Spectrum& sum, int& blockCount)
+{
+    auto* element = root.getChildByName (tag);
+
+    if (element == nullptr)
+        return;
+
+    const auto text = element->getAllSubText();
+    const auto storedCount = element->getIntAttribute (countAttribute, 1);
+    root.removeChildElement (element, true);
+
+    const std::lock_guard<std::mutex> lock (engine.mutex);
+    juce::MemoryOutputStream out (sum.data(), sizeof (sum));
+    juce::Base64::convertFromBase64 (out, text);
+    blockCount = storedCount;
+}
+} // namespace
+
+void MurkwellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto xml = parameters.copyState().createXml();
+
+    SpectrumMatcher::Spectrum target, source;
+    int targetCount, sourceCount;
+
+    {
+        const std::lock_guard<std::mutex> lock (spectrumMatcher.mutex);
+        target = spectrumMatcher.targetSum;
+        targetCount = spectrumMatcher.targetBlockCount;
+        source = spectrumMatcher.sourceSum;
+        sourceCount = spectrumMatcher.sourceBlockCount;
+    }
+
+    appendSpectrum (*xml, targetTag, target, targetCount);
+    appendSpectrum (*xml, sourceTag, source, sourceCount);
+    copyXmlToBinary (*xml, destData);
+}
+
+void MurkwellAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    {
+        restoreSpectrum (*xml, targetTag, spectrumMatcher, spectrumMatcher.targetSum, spectrumMatcher.targetBlockCount);
+        restoreSpectrum (*xml, sourceTag, spectrumMatcher, spectrumMatcher.sourceSum, spectrumMatcher.sourceBlockCount);
+
+        if (xml->hasTagName (parameters.state.getType()))
+            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    }
+
+    // Every parameter reaches the engine, changed or not, also after a bad block.
+    for (int i = 0; i < numParameters; ++i)
+        parameterValueChanged (i, getParameterByIndex (i).getValue());
+
+    spectrumMatcher.restartCapture();
+
+    const std::lock_guard<std::mutex> lock (spectrumMatcher.mutex);
+    spectrumMatcher.computeCorrectionCurve();
+}
