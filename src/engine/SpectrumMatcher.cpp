@@ -318,15 +318,19 @@ void SpectrumMatcher::workerLoop()
     while (! stopRequested.load())
     {
         juce::Thread::sleep (engine::workerPauseMs);
-
-        if (auto* frame = analysisFrame.takeNewest())
-            analyseFrame (*frame);
-
-        if (rebuildNeeded.load())
-            rebuild();
-
-        convolvers.releaseRetired();
+        runWorkerPass();
     }
+}
+
+void SpectrumMatcher::runWorkerPass()
+{
+    if (auto* frame = analysisFrame.takeNewest())
+        analyseFrame (*frame);
+
+    if (rebuildNeeded.load())
+        rebuild();
+
+    convolvers.releaseRetired();
 }
 
 void SpectrumMatcher::analyseFrame (FrameHandOver::Frame& frame)

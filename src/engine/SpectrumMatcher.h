@@ -52,6 +52,11 @@ public:
     // Audio thread: captures and, when auditioning, convolves one block in place.
     void process (juce::AudioBuffer<float>& buffer);
 
+    // One pass of the worker without its pause: analyse the newest frame, then
+    // rebuild when asked. The worker thread runs it every 10 ms; tests that stop
+    // the worker drive it directly.
+    void runWorkerPass();
+
     // The design steps. They take no lock: the caller holds `mutex`.
     void computeCorrectionCurve();
     std::vector<float> buildImpulseResponse();

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the Varnelle VST3, installs it into ~/.vst3 and loads the installed
+# bundle in a headless VST3 host, which prints what a host sees and pushes a
+# test signal through it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-dependencies.sh
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARNELLE_BUILD_TESTS=OFF -DVARNELLE_BUILD_BENCHMARKS=OFF
+cmake --build build/release --target Varnelle_VST3 varnelle-host
+
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Varnelle.vst3"
+cp -r build/release/src/Varnelle_artefacts/Release/VST3/Varnelle.vst3 "$HOME/.vst3/"
+echo "Installed $HOME/.vst3/Varnelle.vst3"
+
+build/release/tools/headless-host/varnelle-host "$HOME/.vst3/Varnelle.vst3"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs every test: the unit, component and host-level tests in a release build,
+# the whole unit suite again under ThreadSanitizer and under AddressSanitizer
+# with UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-dependencies.sh
+
+jobs=$(nproc)
+
+configure_and_test () {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --parallel "$jobs"
+    (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+}
+
+echo "== Release build: unit, component and host-level tests"
+configure_and_test build/release -DCMAKE_BUILD_TYPE=Release
+
+echo "== ThreadSanitizer"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+configure_and_test build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELLE_SANITIZE=thread \
+    -DVARNELLE_BUILD_PLUGIN=OFF -DVARNELLE_BUILD_BENCHMARKS=OFF
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+configure_and_test build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELLE_SANITIZE=address \
+    -DVARNELLE_BUILD_PLUGIN=OFF -DVARNELLE_BUILD_BENCHMARKS=OFF
+
+echo "All tests passed."

@@ -1,0 +1,113 @@
+#include "HostFixture.h"
+
+#include <fstream>
+
+namespace
+{
+juce::AudioBuffer<float> noise (int channels, int length, juce::int64 seed)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    juce::Random random (seed);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+    return buffer;
+}
+
+// Largest difference between what went in and what came out, block by block.
+float passThrough (juce::AudioPluginInstance& plugin, int blocks)
+{
+    float largest = 0.0f;
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto input = noise (2, hostBlockSize, b);
+        auto buffer = input;
+        plugin.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < hostBlockSize; ++i)
+                largest = std::max (largest, std::abs (buffer.getSample (ch, i) - input.getSample (ch, i)));
+    }
+
+    return largest;
+}
+
+int threadCount()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("Threads:", 0) == 0)
+            return std::stoi (line.substr (8));
+    return -1;
+}
+
+long residentKilobytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+    while (std::getline (status, line))
+        if (line.rfind ("VmRSS:", 0) == 0)
+            return std::stol (line.substr (6));
+    return -1;
+}
+} // namespace
+
+TEST_F (HostedPlugin, AudioPassesUnchangedWithAuditionOff)
+{
+    plugin->prepareToPlay (hostRate, hostBlockSize);
+    EXPECT_EQ (passThrough (*plugin, 50), 0.0f);
+
+    // With nothing recorded the filter is a unit impulse: auditioning changes nothing either.
+    parameter ("Audition").setValueNotifyingHost (1.0f);
+    processSilence (10);
+    juce::Thread::sleep (50);
+    EXPECT_EQ (passThrough (*plugin, 50), 0.0f);
+}
+
+TEST_F (HostedPlugin, StateRoundTripThroughTheHost)
+{
+    parameter ("Smooth").setValueNotifyingHost (0.25f);
+    parameter ("Gain Source").setValueNotifyingHost (0.75f);
+    parameter ("Bypass").setValueNotifyingHost (1.0f);
+    processSilence();
+
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (int i = 0; i < plugin->getParameters().size(); ++i)
+        EXPECT_EQ (fresh->getParameters()[i]->getValue(), plugin->getParameters()[i]->getValue())
+            << plugin->getParameters()[i]->getName (64);
+
+    EXPECT_EQ (findParameter (*fresh, "Smooth")->getCurrentValueAsText(), "25%");
+    EXPECT_EQ (findParameter (*fresh, "Bypass")->getValue(), 1.0f);
+}
+
+TEST (HostInstances, ManyInstancesComeAndGoWithoutLeakingThreadsOrMemory)
+{
+    // Warm up: the first instance loads the module and JUCE's shared objects.
+    HostedPlugin::load().reset();
+    const auto threadsBefore = threadCount();
+    const auto memoryBefore = residentKilobytes();
+
+    for (int i = 0; i < 40; ++i)
+    {
+        auto a = HostedPlugin::load();
+        auto b = HostedPlugin::load();
+        ASSERT_NE (a, nullptr);
+        ASSERT_NE (b, nullptr);
+        a->prepareToPlay (hostRate, hostBlockSize);
+        EXPECT_EQ (passThrough (*a, 2), 0.0f);
+        a->releaseResources();
+    }
+
+    juce::Thread::sleep (100);
+    EXPECT_EQ (threadCount(), threadsBefore); // every engine's worker was joined
+    EXPECT_LT (residentKilobytes() - memoryBefore, 20 * 1024) << "kB grown over 80 instances";
+}

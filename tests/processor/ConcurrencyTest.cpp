@@ -1,0 +1,96 @@
+#include "processor/PluginProcessor.h"
+
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+// Stands in for the editor: refreshes are posted from any thread.
+struct PostingEditor : EditorRefreshLink::Target
+{
+    void refreshLabelsAsync() override
+    {
+        ++requests;
+        juce::MessageManager::callAsync ([alive = std::weak_ptr<int> (token)] { (void) alive.lock(); });
+    }
+
+    std::shared_ptr<int> token = std::make_shared<int> (0);
+    std::atomic<int> requests { 0 };
+};
+} // namespace
+
+// The host's audio thread processes while its automation changes every
+// parameter from another thread and the message thread records, opens and
+// closes the editor. Run under ThreadSanitizer, it shows the sharing is clean.
+TEST (Concurrency, AutomationAndEditorWhileProcessing)
+{
+    MurkwellAudioProcessor p;
+    p.prepareToPlay (44100.0, 256);
+    p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
+
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 1024);
+        juce::MidiBuffer midi;
+        juce::Random random (2);
+
+        while (running)
+        {
+            const auto length = random.nextInt (1024);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
+            p.processBlock (view, midi);
+        }
+    });
+
+    std::thread automation ([&]
+    {
+        juce::Random random (3);
+
+        while (running)
+        {
+            const auto index = random.nextInt (numParameters);
+            p.getParameterByIndex (index).setValueNotifyingHost (random.nextFloat());
+            std::this_thread::yield();
+        }
+    });
+
+    auto& e = p.spectrumMatcher;
+    std::vector<float> live (8192);
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+
+    for (int round = 0; juce::Time::getMillisecondCounter() < end; ++round)
+    {
+        PostingEditor editor;
+        p.editorRefreshLink.attach (editor);
+
+        e.restartCapture();
+        e.recordTarget = (round % 3 == 0);
+        e.recordSource = (round % 3 == 1);
+        e.getLiveAverage (live.data());
+
+        if (round % 4 == 0)
+            e.swapSpectra();
+
+        if (round % 7 == 0)
+            e.setSourceSpectrum (std::vector<float> (4096, 0.5f));
+
+        pumpMessages (5);
+        p.editorRefreshLink.detach();
+    }
+
+    running = false;
+    audio.join();
+    automation.join();
+
+    const std::lock_guard<std::mutex> lock (e.mutex);
+    EXPECT_GT (e.targetBlockCount + e.sourceBlockCount, 0);
+}
