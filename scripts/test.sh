@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: the unit, component and host-level tests in a release build,
 # the whole unit suite again under ThreadSanitizer and under AddressSanitizer
-# with UndefinedBehaviorSanitizer.
+# with UndefinedBehaviorSanitizer, and the two fuzz targets for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,5 +28,10 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
 configure_and_test build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELLE_SANITIZE=address \
     -DVARNELLE_BUILD_PLUGIN=OFF -DVARNELLE_BUILD_BENCHMARKS=OFF
+
+echo "== Fuzzing the state and settings readers (libFuzzer, clang)"
+CC=clang CXX=clang++ \
+configure_and_test build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELLE_FUZZ=ON \
+    -DVARNELLE_BUILD_PLUGIN=OFF -DVARNELLE_BUILD_TESTS=OFF -DVARNELLE_BUILD_BENCHMARKS=OFF
 
 echo "All tests passed."

@@ -1,5 +1,7 @@
 #include "processor/PluginSettings.h"
 
+#include "processor/ParserInputChecks.h"
+
 PluginSettings pluginSettings;
 
 namespace
@@ -39,14 +41,19 @@ void createIfMissing (const juce::File& folder)
 
 // Writes the text beside the target first and moves it into place only once it
 // is complete, so a crash or a full disk never leaves half a settings file.
+// JUCE's buffered stream reports no short write, so write the bytes in one
+// unbuffered call and check that all of them went out.
 void writeWhole (const juce::File& file, const juce::String& text)
 {
+    juce::MemoryOutputStream bytes;
+    bytes.writeText (text, false, false, "\r\n");
+
     juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
     {
-        juce::FileOutputStream out (temporary.getFile());
+        juce::FileOutputStream out (temporary.getFile(), 0);
 
-        if (! out.openedOk() || ! out.writeText (text, false, false, "\r\n"))
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
             return;
 
         out.flush();
@@ -83,7 +90,19 @@ void loadSettings (PluginSettings& settings)
         return;
     }
 
-    const auto json = juce::JSON::parse (file.loadFileAsString());
+    juce::MemoryBlock content;
+    file.loadFileAsData (content);
+    readSettingsData (content, settings);
+}
+
+void readSettingsData (const juce::MemoryBlock& content, PluginSettings& settings)
+{
+    const auto* bytes = static_cast<const char*> (content.getData());
+
+    if (! (isWellFormedUtf8 (bytes, content.getSize()) && isSafeJsonText (bytes, content.getSize())))
+        return;
+
+    const auto json = juce::JSON::parse (juce::String::createStringFromData (bytes, (int) content.getSize()));
 
     if (json.hasProperty (widthKey))
         settings.pluginWidth = (int) json[widthKey];

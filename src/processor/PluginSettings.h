@@ -22,5 +22,10 @@ void ensureSettingsFolders();
 // Fills settings from "Settings.json"; writes the file when it does not exist.
 void loadSettings (PluginSettings& settings);
 
+// Takes the keys it knows from the content of a settings file; anything else
+// (a missing key, text that is not a JSON object or not UTF-8) leaves the
+// fields as they are.
+void readSettingsData (const juce::MemoryBlock& content, PluginSettings& settings);
+
 // Replaces "Settings.json" whole with the settings.
 void saveSettings (const PluginSettings& settings);

@@ -1,5 +1,6 @@
 // The plug-in state: the parameter tree plus both spectrum sums with their frame
 // counts, in JUCE's binary XML wrapper.
+#include "processor/ParserInputChecks.h"
 #include "processor/PluginProcessor.h"
 
 static_assert (JUCE_LITTLE_ENDIAN, "the stored spectra are little-endian floats, copied as they lie in memory");
@@ -9,6 +10,26 @@ namespace
 constexpr auto targetTag = "TargetFrequencyResponse";
 constexpr auto sourceTag = "SourceFrequencyResponse";
 constexpr auto countAttribute = "blocksProcessed";
+constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!"
+constexpr int binaryXmlHeaderSize = 8;
+
+// JUCE's reader of the binary XML block, once the text has passed the checks
+// for outside input: a block from a damaged project must neither make the
+// parser read past it nor keep it busy.
+std::unique_ptr<juce::XmlElement> readStoredXml (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes > binaryXmlHeaderSize && juce::ByteOrder::littleEndianInt (data) == binaryXmlMagic)
+    {
+        const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+        const auto* text = static_cast<const char*> (data) + binaryXmlHeaderSize;
+        const auto numBytes = (size_t) juce::jmin (sizeInBytes - binaryXmlHeaderSize, textLength);
+
+        if (textLength > 0 && ! (isWellFormedUtf8 (text, numBytes) && isSafeXmlText (text, numBytes)))
+            return nullptr;
+    }
+
+    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+}
 
 void appendSpectrum (juce::XmlElement& root, const char* tag, const SpectrumMatcher::Spectrum& sum, int blockCount)
 {
@@ -63,7 +84,7 @@ void MurkwellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void MurkwellAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
+    if (auto xml = readStoredXml (data, sizeInBytes))
     {
         restoreSpectrum (*xml, targetTag, spectrumMatcher, spectrumMatcher.targetSum, spectrumMatcher.targetBlockCount);
         restoreSpectrum (*xml, sourceTag, spectrumMatcher, spectrumMatcher.sourceSum, spectrumMatcher.sourceBlockCount);

@@ -8,6 +8,42 @@
 
 namespace
 {
+// The host's audio thread: blocks of random length and content until told to stop.
+class AudioThread
+{
+public:
+    explicit AudioThread (MurkwellAudioProcessor& p)
+        : thread ([this, &p]
+          {
+              juce::AudioBuffer<float> buffer (2, 1024);
+              juce::MidiBuffer midi;
+              juce::Random random (2);
+
+              while (running)
+              {
+                  const auto length = random.nextInt (1024);
+                  for (int ch = 0; ch < 2; ++ch)
+                      for (int i = 0; i < length; ++i)
+                          buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+                  juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
+                  p.processBlock (view, midi);
+              }
+          })
+    {
+    }
+
+    ~AudioThread()
+    {
+        running = false;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
 // Stands in for the editor: refreshes are posted from any thread.
 struct PostingEditor : EditorRefreshLink::Target
 {
@@ -32,24 +68,7 @@ TEST (Concurrency, AutomationAndEditorWhileProcessing)
     p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
 
     std::atomic<bool> running { true };
-
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 1024);
-        juce::MidiBuffer midi;
-        juce::Random random (2);
-
-        while (running)
-        {
-            const auto length = random.nextInt (1024);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < length; ++i)
-                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
-
-            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
-            p.processBlock (view, midi);
-        }
-    });
+    auto audio = std::make_unique<AudioThread> (p);
 
     std::thread automation ([&]
     {
@@ -88,9 +107,33 @@ TEST (Concurrency, AutomationAndEditorWhileProcessing)
     }
 
     running = false;
-    audio.join();
+    audio.reset();
     automation.join();
 
     const std::lock_guard<std::mutex> lock (e.mutex);
     EXPECT_GT (e.targetBlockCount + e.sourceBlockCount, 0);
+}
+
+// The host saves and restores the project while the audio runs, auditioning,
+// and a recording goes on.
+TEST (Concurrency, StateSaveAndRestoreWhileProcessingAndRecording)
+{
+    MurkwellAudioProcessor p;
+    p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
+    p.spectrumMatcher.recordTarget = true;
+    AudioThread audio (p);
+
+    const auto end = juce::Time::getMillisecondCounter() + 1500;
+    int restores = 0;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        p.spectrumMatcher.recordTarget = (restores % 4 != 3);
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        ++restores;
+    }
+
+    EXPECT_GT (restores, 10);
 }

@@ -1,0 +1,115 @@
+#include "processor/ParserInputChecks.h"
+#include "processor/PluginProcessor.h"
+#include "support/StoppedWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+bool utf8 (const std::string& s) { return isWellFormedUtf8 (s.data(), s.size()); }
+bool xml (const std::string& s) { return isSafeXmlText (s.data(), s.size()); }
+bool json (const std::string& s) { return isSafeJsonText (s.data(), s.size()); }
+} // namespace
+
+TEST (ParserInputChecks, Utf8)
+{
+    struct Case { std::string text; bool wellFormed; };
+    const Case cases[] = {
+        { "plain", true },
+        { "J\xc3\xbcrgen", true },
+        { "\xe2\x82\xac and \xf0\x9f\x8e\xb5", true },
+        { std::string ("zero\0inside", 11), true },
+        { "cut \xc3", false },
+        { "cut \xe2\x82", false },
+        { "\xea\xea\xea", false },
+        { "lone \x80 continuation", false },
+        { "\xf8\x88\x80\x80\x80", false },
+        { "\xe2" + std::string (1, '\0') + "\x82", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (utf8 (c.text), c.wellFormed) << c.text;
+}
+
+TEST (ParserInputChecks, Xml)
+{
+    struct Case { std::string text; bool safe; };
+    const Case cases[] = {
+        { R"(<?xml version="1.0" encoding="UTF-8"?> <Varnelle><PARAM id="Smooth" value="0.5"/><T a='1'>AB&amp;C</T></Varnelle>)", true },
+        { "<V/>", true },
+        { "<!-- note --><V><!-- inside --><X/>text<![CDATA[<raw>]]></V>", true },
+        { "<V><X></V></X>", false },           // tags cross
+        { "<V><X>", false },                   // never closed
+        { "<V a=1/>", false },                  // unquoted attribute
+        { "<V a=\"<\"/>", false },
+        { "<V>a<b</V>", false },
+        { "<V>&amp</V>", false },
+        { "<!DOCTYPE V [<!ENTITY e \"x\">]><V>&e;</V>", false },
+        { "<V><!DOCTYPE x></V>", false },
+        { "<V><T>ab<?p?> cd</T></V>", false }, // would make the parser loop forever
+        { "text", false },
+        { "", false },
+        { std::string ("<V>") + std::string (1, '\0') + "</V>", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (xml (c.text), c.safe) << c.text;
+
+    std::string nested, deeper;
+    for (int i = 0; i < 64; ++i) nested = "<a>" + nested + "</a>";
+    deeper = "<a>" + nested + "</a>";
+    EXPECT_TRUE (xml (nested));
+    EXPECT_FALSE (xml (deeper));
+}
+
+TEST (ParserInputChecks, Json)
+{
+    struct Case { std::string text; bool safe; };
+    const Case cases[] = {
+        { R"({"PluginWidth": 365, "IrSavePath": "C:\\Users"})", true },
+        { R"({"PluginWidth": 123456789012345678})", true },
+        { R"({"PluginWidth": 1234567890123456789})", false },
+        { R"({"PluginWidth": 1.5e123456789})", true },
+        { R"({"PluginWidth": 1.5e+1234567890})", false },
+        { R"({"PluginWidth": 2E-1234567890})", false },
+        { R"({"IrSavePath": "12345678901234567890123"})", true }, // digits in a string are text
+        { R"({"a": "\"12345678901234567890123"})", true },
+        { "not json at all 1e5", true },                          // invalid, but safe to hand over
+        { std::string (64, '[') + std::string (64, ']'), true },
+        { std::string (65, '[') + std::string (65, ']'), false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (json (c.text), c.safe) << c.text;
+}
+
+// Blocks a damaged project could hold: each is refused before JUCE's parser
+// sees it, so the restore behaves as for text that does not parse.
+TEST (ParserInputChecks, DamagedStateBlocksAreRefusedWhole)
+{
+    MurkwellAudioProcessor processor;
+    stopWorker (processor.spectrumMatcher);
+    auto& e = processor.spectrumMatcher;
+
+    const std::string damaged[] = {
+        "<Varnelle><TargetFrequencyResponse blocksProcessed=\"9\">AAAA<?p?> AAAA</TargetFrequencyResponse></Varnelle>",
+        "<Varnelle><TargetFrequencyResponse blocksProcessed=\"9\">AAAA\xea\xea",
+        "<!DOCTYPE Varnelle [<!ENTITY a \"aaaa\">]><Varnelle><TargetFrequencyResponse blocksProcessed=\"9\">&a;</TargetFrequencyResponse></Varnelle>",
+    };
+
+    for (const auto& text : damaged)
+    {
+        juce::MemoryBlock block;
+        const auto length = (juce::uint32) text.size();
+        block.append ("VC2!", 4);
+        block.append (&length, 4);
+        block.append (text.data(), text.size());
+        block.append ("", 1);
+
+        e.targetBlockCount = 2;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ (e.targetBlockCount, 2) << text;
+    }
+}

@@ -1,0 +1,158 @@
+#include "processor/PluginSettings.h"
+#include "support/ScopedHome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace
+{
+juce::File settingsFile() { return juce::File (getSettingsFolder()).getChildFile ("Settings.json"); }
+
+juce::String fileText (const juce::String& width, const juce::String& irPath, const juce::String& spectrumPath)
+{
+    return "{\r\n  \"PluginWidth\": " + width + ",\r\n  \"IrSavePath\": \"" + irPath
+           + "\",\r\n  \"SpectrumSavePath\": \"" + spectrumPath + "\"\r\n}";
+}
+
+PluginSettings someSettings()
+{
+    PluginSettings s;
+    s.pluginWidth = 512;
+    s.irSavePath = "/data/irs";
+    s.spectrumSavePath = "/data/spectra";
+    return s;
+}
+
+struct SettingsTest : ::testing::Test
+{
+    ScopedHome home;
+};
+} // namespace
+
+TEST_F (SettingsTest, FoldersLieUnderTheApplicationDataFolder)
+{
+    EXPECT_EQ (getSettingsFolder(), home.path().getChildFile (".config/Tarnwick/Varnelle").getFullPathName());
+}
+
+TEST_F (SettingsTest, FirstStartCreatesTheFoldersAndWritesTheFile)
+{
+    PluginSettings settings;
+    settings.irSavePath = settings.spectrumSavePath = "/home/someone/Documents";
+
+    loadSettings (settings);
+
+    const juce::File folder (getSettingsFolder());
+    EXPECT_TRUE (folder.getParentDirectory().isDirectory());
+    EXPECT_TRUE (folder.getChildFile ("Presets").isDirectory());
+    EXPECT_EQ (settingsFile().loadFileAsString(), fileText ("365", "/home/someone/Documents", "/home/someone/Documents"));
+    EXPECT_EQ (settings.pluginWidth, 365);
+}
+
+TEST_F (SettingsTest, StartValuesAreTheDocumentsFolder)
+{
+    const PluginSettings fresh;
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+    EXPECT_EQ (fresh.pluginWidth, 365);
+    EXPECT_EQ (fresh.irSavePath, documents);
+    EXPECT_EQ (fresh.spectrumSavePath, documents);
+}
+
+TEST_F (SettingsTest, ReadsTheKeysItKnowsAndNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int width;
+        const char* irPath;
+        const char* spectrumPath;
+    };
+
+    const Case cases[] = {
+        { "all three", R"({"PluginWidth": 900, "IrSavePath": "/a", "SpectrumSavePath": "/b"})", 900, "/a", "/b" },
+        { "width only", R"({"PluginWidth": 1000})", 1000, "/data/irs", "/data/spectra" },
+        { "extra and miscased keys", R"({"pluginwidth": 1, "Extra": 2, "IrSavePath": "/c"})", 512, "/c", "/data/spectra" },
+        { "width 0", R"({"PluginWidth": 0})", 0, "/data/irs", "/data/spectra" },
+        { "negative width", R"({"PluginWidth": -40})", -40, "/data/irs", "/data/spectra" },
+        { "width as text with digits", R"({"PluginWidth": "12abc"})", 12, "/data/irs", "/data/spectra" },
+        { "width as text without digits", R"({"PluginWidth": "wide"})", 0, "/data/irs", "/data/spectra" },
+        { "path as a number", R"({"IrSavePath": 42})", 512, "42", "/data/spectra" },
+        { "not JSON", "PluginWidth=800", 512, "/data/irs", "/data/spectra" },
+        { "empty", "", 512, "/data/irs", "/data/spectra" },
+        { "an array", "[1, 2, 3]", 512, "/data/irs", "/data/spectra" },
+        { "cut short", R"({"PluginWidth": 700, "IrSavePath": "/x)", 512, "/data/irs", "/data/spectra" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ensureSettingsFolders();
+        settingsFile().replaceWithText (c.text);
+        auto settings = someSettings();
+
+        loadSettings (settings);
+
+        EXPECT_EQ (settings.pluginWidth, c.width) << c.name;
+        EXPECT_EQ (settings.irSavePath, juce::String (c.irPath)) << c.name;
+        EXPECT_EQ (settings.spectrumSavePath, juce::String (c.spectrumPath)) << c.name;
+        EXPECT_EQ (settingsFile().loadFileAsString(), juce::String (c.text)) << c.name << ": reading never rewrites";
+    }
+}
+
+TEST_F (SettingsTest, SavingWritesAllThreeKeysWithEscapedPaths)
+{
+    auto settings = someSettings();
+    settings.irSavePath = juce::String (juce::CharPointer_UTF8 ("C:\\Users\\J\xc3\xbcrgen\\IRs"));
+    settings.spectrumSavePath = "say \"hi\"";
+
+    saveSettings (settings);
+
+    EXPECT_EQ (settingsFile().loadFileAsString(),
+               fileText ("512", "C:\\\\Users\\\\J\\u00fcrgen\\\\IRs", "say \\\"hi\\\""));
+
+    PluginSettings readBack;
+    loadSettings (readBack);
+    EXPECT_EQ (readBack.pluginWidth, 512);
+    EXPECT_EQ (readBack.irSavePath, settings.irSavePath);
+    EXPECT_EQ (readBack.spectrumSavePath, settings.spectrumSavePath);
+}
+
+TEST_F (SettingsTest, AFailedWriteLeavesThePreviousFileWhole)
+{
+    saveSettings (someSettings());
+    const auto before = settingsFile().loadFileAsString();
+
+    auto longer = someSettings();
+    longer.irSavePath = juce::String::repeatedString ("/folder", 200);
+
+    // A disk that fills up in the middle of the write.
+    struct rlimit previous {};
+    getrlimit (RLIMIT_FSIZE, &previous);
+    auto* previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = previous;
+    tiny.rlim_cur = 100;
+    setrlimit (RLIMIT_FSIZE, &tiny);
+
+    saveSettings (longer);
+
+    setrlimit (RLIMIT_FSIZE, &previous);
+    std::signal (SIGXFSZ, previousHandler);
+
+    EXPECT_EQ (settingsFile().loadFileAsString(), before);
+    const auto leftovers = juce::File (getSettingsFolder()).findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+    EXPECT_EQ (leftovers.size(), 1) << "no temporary file stays behind";
+}
+
+TEST_F (SettingsTest, AnUnusableFolderIsSilent)
+{
+    // The application-data folder cannot exist: a file stands where it should be.
+    home.path().getChildFile (".config").replaceWithText ("not a folder");
+    auto settings = someSettings();
+
+    loadSettings (settings);
+    saveSettings (settings);
+
+    EXPECT_EQ (settings.pluginWidth, 512);
+    EXPECT_FALSE (settingsFile().exists());
+}
