@@ -1,0 +1,9 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// Typefaces made from the embedded Open Sans data. Each is made on first use and
+// then shared by every widget, label and look-and-feel of the process, so that
+// a paint never parses a font file again. Message thread only.
+juce::Typeface::Ptr openSansRegular();
+juce::Typeface::Ptr openSansSemiBold();
