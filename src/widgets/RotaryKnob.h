@@ -1,0 +1,28 @@
+#pragma once
+
+#include "widgets/HoverTracking.h"
+
+// What both knobs share: a rotary slider over 0 to 1 with no text box (the
+// editor shows the value in a label of its own), dragged vertically, and the
+// geometry of their pointer.
+class RotaryKnob : public HoverTracking<juce::Slider>
+{
+public:
+    RotaryKnob();
+
+protected:
+    // The value as a fraction of the range.
+    double proportion() const;
+
+    // The pointer is built pointing to 9 o'clock and turned by this angle about
+    // the centre; its sweep narrows a little as the line gets thicker, so that
+    // the pointer's end stays clear of the arcs.
+    static double pointerAngle (double proportion, double lineThickness);
+
+    // Adds the pointer to the empty path: a bar along y = centre from startX to
+    // endX, turned by angle about (centre, centre).
+    static void addPointer (juce::Path& path, double startX, double endX, double centre, double lineThickness, double angle);
+
+    // Strokes the path in the selected colour and clears it for the next shape.
+    static void strokeAndClear (juce::Graphics& g, juce::Path& path, double lineThickness);
+};
