@@ -7,7 +7,7 @@ constexpr int unusedTextBoxWidth = 70;
 constexpr int unusedTextBoxHeight = 25;
 } // namespace
 
-RotaryKnob::RotaryKnob()
+void RotaryKnob::setUpAsRotaryKnob()
 {
     setTextBoxStyle (juce::Slider::NoTextBox, false, unusedTextBoxWidth, unusedTextBoxHeight);
     setSliderStyle (juce::Slider::RotaryVerticalDrag);

@@ -2,15 +2,17 @@
 
 #include "widgets/HoverTracking.h"
 
-// What both knobs share: a rotary slider over 0 to 1 with no text box (the
-// editor shows the value in a label of its own), dragged vertically, and the
+// What both knobs share: the hover flag, the set-up as a rotary slider and the
 // geometry of their pointer.
 class RotaryKnob : public HoverTracking<juce::Slider>
 {
-public:
-    RotaryKnob();
-
 protected:
+    // A rotary slider over 0 to 1 with no text box (the editor shows the value
+    // in a label of its own), dragged vertically. Each knob calls it from its
+    // own constructor: the slider lays itself out again on each of these
+    // changes, and the large knob's own layout rule must already apply.
+    void setUpAsRotaryKnob();
+
     // The value as a fraction of the range.
     double proportion() const;
 

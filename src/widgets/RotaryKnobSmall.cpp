@@ -10,6 +10,11 @@ constexpr float hoveredBrightening = 0.3f;
 constexpr double pointerEndFromRing = 10.0;
 } // namespace
 
+RotaryKnobSmall::RotaryKnobSmall()
+{
+    setUpAsRotaryKnob();
+}
+
 void RotaryKnobSmall::paint (juce::Graphics& g)
 {
     const auto pi = juce::MathConstants<double>::pi;

@@ -8,7 +8,7 @@
 class RotaryKnobSmall : public RotaryKnob
 {
 public:
-    RotaryKnobSmall() = default;
+    RotaryKnobSmall();
     ~RotaryKnobSmall() override = default;
 
     double lineThickness = 3.0;

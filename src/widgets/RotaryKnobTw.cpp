@@ -19,6 +19,11 @@ constexpr double pointerEndFromRing = 18.0;
 constexpr int minimumDragSensitivity = 100;
 } // namespace
 
+RotaryKnobTw::RotaryKnobTw()
+{
+    setUpAsRotaryKnob();
+}
+
 void RotaryKnobTw::paint (juce::Graphics& g)
 {
     const auto p = proportion();

@@ -8,7 +8,7 @@
 class RotaryKnobTw : public RotaryKnob
 {
 public:
-    RotaryKnobTw() = default;
+    RotaryKnobTw();
     ~RotaryKnobTw() override = default;
 
     bool drawArc = true;

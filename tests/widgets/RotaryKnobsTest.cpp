@@ -88,6 +88,7 @@ TEST (RotaryKnobs, AreContinuousVerticalDragSlidersWithoutTextBox)
 TEST (RotaryKnobs, LargeKnobDragSensitivityIsTwiceItsHeightButAtLeast100)
 {
     RotaryKnobTw knob;
+    EXPECT_EQ (knob.getMouseDragSensitivity(), 100) << "before any size";
 
     for (const auto& [height, sensitivity] : { std::pair (40, 100), std::pair (50, 100), std::pair (70, 140) })
     {
