@@ -187,6 +187,26 @@ TEST (FlatButtons, RoundButtonFillsACircleOfTwoUnitsLessThanItsSize)
     EXPECT_LE (worst, 8) << "the fill departs from the circle";
 }
 
+// The fill is inset by one unit on every side; a button too small for that
+// fills nothing rather than a shape of negative size.
+TEST (FlatButtons, ButtonSmallerThanItsInsetFillsNothing)
+{
+    UnderLookAndFeel fixture;
+    FlatButton tiny;
+    tiny.setColour (buttonOnColourId, juce::Colours::black);
+
+    for (const auto& [width, height] : { std::pair (1, 1), std::pair (2, 2), std::pair (1, 38), std::pair (38, 1) })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        fixture.place (tiny, width, height);
+        const auto image = widget_testing::render (tiny);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ (image.getPixelAt (x, y).getAlpha(), 0) << x << ", " << y;
+    }
+}
+
 // A right-button release belongs to the record toggles' spectrum menu.
 TEST (FlatButtons, RightButtonReleaseNeitherClicksNorToggles)
 {
