@@ -17,8 +17,8 @@ protected:
     double proportion() const;
 
     // The pointer is built pointing to 9 o'clock and turned by this angle about
-    // the centre; its sweep narrows a little as the line gets thicker, so that
-    // the pointer's end stays clear of the arcs.
+    // the centre: from the lower left at 0 over the top to the lower right at 1,
+    // the sweep narrowing slightly as the line gets thicker.
     static double pointerAngle (double proportion, double lineThickness);
 
     // Adds the pointer to the empty path: a bar along y = centre from startX to

@@ -1,5 +1,7 @@
 #include "widgets/RotaryKnobTw.h"
 
+#include "widgets/Palette.h"
+
 namespace
 {
 // The arcs span 270 degrees, open at the bottom.
@@ -7,7 +9,7 @@ constexpr float arcStartAngle = -2.35619449f; // -3 pi / 4
 constexpr float arcEndAngle = 2.35619449f;    //  3 pi / 4
 
 const juce::Colour restColour = juce::Colour ((juce::uint8) 97, 153, 171).withAlpha (0.22f);
-const juce::Colour valueColour { (juce::uint8) 103, 163, 206 };
+const juce::Colour valueColour = accentColour;
 const juce::Colour ringColour = juce::Colours::black.withAlpha (0.7f);
 
 constexpr float hoveredArcBrightening = 0.1f;
