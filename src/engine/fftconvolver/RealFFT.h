@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace fftconvolver
+{
+// Forward and inverse FFT of real signals whose length is a power of two.
+//
+// A real signal of M samples is packed as M/2 complex points (even samples in
+// the real parts, odd ones in the imaginary parts) and transformed by a complex
+// FFT of M/2 points in split form (separate arrays of real and imaginary parts,
+// so that four points fill one SIMD register). The complex FFT leaves its bins
+// in a scrambled order that only this class knows; `toSpectrum` reads them from
+// there into the natural order of the half spectrum, and `fromSpectrum` writes
+// them back for the inverse, which runs the forward passes backwards.
+//
+// A spectrum is two arrays of `bins()` floats: bin k of the unscaled DFT
+// X[k] = sum x[n] e^(-2 pi i k n / M) for k from 1 to M/2 - 1 in (re[k], im[k]),
+// the real bins 0 and M/2 in re[0] and im[0]. The inverse is unscaled too:
+// inverse (forward (x)) = M x.
+//
+// The transform is exposed as a sequence of steps over ranges of work units so
+// that a caller can spread one transform over several calls. Every step touches
+// only the units in its range; running all units of all steps in order, in any
+// split into ranges, gives the same bits. The whole-transform calls run them in
+// one go. All tables are built in the constructor; nothing allocates after it.
+class RealFFT
+{
+public:
+    static constexpr size_t minimumSize = 32;
+
+    // realSize: a power of two, at least minimumSize.
+    explicit RealFFT (size_t realSize);
+
+    size_t realSize() const     { return 2 * points; }
+    size_t bins() const         { return points; }
+
+    // Whole transforms. workRe and workIm hold bins() floats each.
+    void forward (const float* real, float* spectrumRe, float* spectrumIm, float* workRe, float* workIm) const;
+    void inverse (const float* spectrumRe, const float* spectrumIm, float* real, float* workRe, float* workIm) const;
+
+    //==========================================================================
+    // The steps, in the order the forward transform runs them:
+    // pack, forwardPass (0 ... passCount() - 1), toSpectrum.
+    // The inverse: fromSpectrum, inversePass (passCount() - 1 ... 0), addUnpacked.
+    // The unit of pack and addUnpacked is a complex point; ranges of them, and of
+    // the units of the passes, must be multiples of unitGranule().
+
+    size_t passCount() const    { return passHalfSizes.size() + 1; }
+    size_t passUnits (size_t pass) const;
+    size_t unitGranule (size_t pass) const;
+
+    // re[m], im[m] = real[2m], real[2m + 1] for m in [begin, end); `real` points at real[2 begin].
+    void pack (const float* real, float* re, float* im, size_t begin, size_t end) const;
+
+    void forwardPass (size_t pass, float* re, float* im, size_t begin, size_t end) const;
+    void inversePass (size_t pass, float* re, float* im, size_t begin, size_t end) const;
+
+    // Units k from 0 to bins() / 2 inclusive; unit k covers bins k and bins() - k.
+    size_t spectrumUnits() const  { return points / 2 + 1; }
+    void toSpectrum (const float* re, const float* im, float* spectrumRe, float* spectrumIm, size_t begin, size_t end) const;
+    void fromSpectrum (const float* spectrumRe, const float* spectrumIm, float* re, float* im, size_t begin, size_t end) const;
+
+    // real[2m] += re[m], real[2m + 1] += im[m] for m in [begin, end); `real` points at real[2 begin].
+    void addUnpacked (const float* re, const float* im, float* real, size_t begin, size_t end) const;
+
+private:
+    void radix2Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
+    void radix4Pass (float* re, float* im, size_t begin, size_t end, bool inverse) const;
+
+    size_t points;                          // complex points, M/2
+    std::vector<size_t> passHalfSizes;      // distance between the two inputs of a radix-2 butterfly, per pass
+    std::vector<size_t> twiddleOffsets;     // where each radix-2 pass starts in twiddleRe/Im
+    std::vector<float> twiddleRe, twiddleIm;
+    std::vector<float> halfTurnRe, halfTurnIm;  // e^(-i pi k / points) for k in [0, points / 2]
+    std::vector<size_t> binPosition;        // where the complex FFT leaves bin k
+};
+} // namespace fftconvolver
