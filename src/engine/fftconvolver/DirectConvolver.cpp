@@ -9,55 +9,66 @@ namespace fftconvolver
 namespace
 {
 // How many new inputs the history takes between two moves of its tail to the
-// front, as a multiple of the window: the move costs a window's worth of copying.
-constexpr size_t historyWindows = 4;
-
-float dotProduct (const float* a, const float* b, size_t count)
-{
-    auto s0 = splat4 (0.0f), s1 = s0, s2 = s0, s3 = s0;
-
-    for (size_t i = 0; i < count; i += 16)
-    {
-        s0 += load4 (a + i) * load4 (b + i);
-        s1 += load4 (a + i + 4) * load4 (b + i + 4);
-        s2 += load4 (a + i + 8) * load4 (b + i + 8);
-        s3 += load4 (a + i + 12) * load4 (b + i + 12);
-    }
-
-    return sumLanes ((s0 + s1) + (s2 + s3));
-}
+// front, in multiples of the taps: each move copies the taps' worth of inputs.
+constexpr size_t historyLengths = 4;
 } // namespace
 
-void DirectConvolver::init (const float* taps, size_t count)
+void DirectConvolver::init (const float* tapValues, size_t count)
 {
-    const auto window = (count + tapGroup - 1) / tapGroup * tapGroup;
-    reversedTaps.assign (window, 0.0f);
-    std::reverse_copy (taps, taps + count, reversedTaps.end() - (std::ptrdiff_t) count);
+    taps = (count + 3) / 4 * 4;
+    splatTaps.assign (4 * taps, 0.0f);
 
-    history.assign (window * historyWindows, 0.0f);
-    nextInput = window;
+    for (size_t k = 0; k < count; ++k)
+        std::fill_n (splatTaps.begin() + (std::ptrdiff_t) (4 * k), 4, tapValues[k]);
+
+    history.assign (taps * historyLengths + outputGroup, 0.0f);
+    nextInput = taps;
 }
 
 void DirectConvolver::process (const float* input, float* output, size_t length)
 {
-    const auto window = reversedTaps.size();
-
-    if (window == 0)
+    if (taps == 0)
     {
         std::fill (output, output + length, 0.0f);
         return;
     }
 
-    for (size_t i = 0; i < length; ++i)
+    for (size_t done = 0; done < length;)
     {
-        if (nextInput == history.size())
+        if (nextInput + outputGroup > history.size())
         {
-            std::copy (history.end() - (std::ptrdiff_t) window, history.end(), history.begin());
-            nextInput = window;
+            std::copy (history.begin() + (std::ptrdiff_t) (nextInput - taps), history.begin() + (std::ptrdiff_t) nextInput, history.begin());
+            nextInput = taps;
         }
 
-        history[nextInput++] = input[i];
-        output[i] = dotProduct (reversedTaps.data(), history.data() + nextInput - window, window);
+        const auto count = std::min (outputGroup, length - done);
+        std::copy (input + done, input + done + count, history.begin() + (std::ptrdiff_t) nextInput);
+        computeGroup (history.data() + nextInput, output + done, count);
+        nextInput += count;
+        done += count;
     }
+}
+
+// output[j] = sum over k of tap k times newest[j - k], four partial sums by k mod 4.
+void DirectConvolver::computeGroup (const float* newest, float* output, size_t count) const
+{
+    auto lo0 = splat4 (0.0f), lo1 = lo0, lo2 = lo0, lo3 = lo0;
+    auto hi0 = lo0, hi1 = lo0, hi2 = lo0, hi3 = lo0;
+    const auto* tap = splatTaps.data();
+
+    for (size_t k = 0; k < taps; k += 4, tap += 16)
+    {
+        const auto* x = newest - k;
+        const auto t0 = load4 (tap), t1 = load4 (tap + 4), t2 = load4 (tap + 8), t3 = load4 (tap + 12);
+        lo0 += t0 * load4 (x);          hi0 += t0 * load4 (x + 4);
+        lo1 += t1 * load4 (x - 1);      hi1 += t1 * load4 (x + 3);
+        lo2 += t2 * load4 (x - 2);      hi2 += t2 * load4 (x + 2);
+        lo3 += t3 * load4 (x - 3);      hi3 += t3 * load4 (x + 1);
+    }
+
+    float sums[outputGroup];
+    store4 (sums, (lo0 + lo1) + (lo2 + lo3));
+    store4 (sums + 4, (hi0 + hi1) + (hi2 + hi3));
+    std::copy (sums, sums + count, output);
 }
 } // namespace fftconvolver

@@ -5,11 +5,10 @@
 
 namespace fftconvolver
 {
-// Time-domain convolution with a short impulse response: every output sample is
-// one dot product of the taps with the newest inputs. No latency and no block
-// structure, so each output sample gets the same bits however the input is
-// split into calls. FFTConvolver uses it for the head of the response, which no
-// block transform can deliver in time.
+// Time-domain convolution with a short impulse response. No latency and no block
+// structure: each output sample gets the same bits however the input is split
+// into calls. FFTConvolver uses it for the head of the response, which no block
+// transform can deliver in time.
 class DirectConvolver
 {
 public:
@@ -20,11 +19,16 @@ public:
     void process (const float* input, float* output, size_t length);
 
 private:
-    // The dot product runs over groups of 16 taps with four partial sums.
-    static constexpr size_t tapGroup = 16;
+    // Outputs are computed eight at a time, two SIMD registers side by side, each
+    // lane summing its own taps in the same order: a short final group computes
+    // lanes it does not store, and changes no other lane's bits.
+    static constexpr size_t outputGroup = 8;
 
-    std::vector<float> reversedTaps;    // the taps, newest-input tap last, zero-padded in front to a multiple of tapGroup
-    std::vector<float> history;         // past inputs; the window of a sample ends at the sample
+    void computeGroup (const float* newest, float* output, size_t count) const;
+
+    size_t taps = 0;                    // rounded up to a multiple of four with zero taps
+    std::vector<float> splatTaps;       // each tap four times, for one SIMD load
+    std::vector<float> history;         // past inputs, oldest first, with outputGroup slots spare at the end
     size_t nextInput = 0;               // where the next input sample goes in history
 };
 } // namespace fftconvolver

@@ -16,7 +16,7 @@ constexpr double packCost = 1.0;            // per complex point
 constexpr double radix2Cost = 1.5;          // per butterfly
 constexpr double radix4Cost = 24.0;         // per 16 points
 constexpr double spectrumCost = 20.0;       // per pair of bins, to or from the spectrum
-constexpr double multiplyCost = 1.25;       // per bin and partition
+constexpr double multiplyCost = 1.0;        // per bin and partition
 constexpr double addOutputCost = 1.5;       // per complex point
 
 // A piece aims at this share of one block's work, so that the pieces of a job
@@ -78,8 +78,7 @@ std::vector<PartitionLevel::Step> PartitionLevel::jobSteps (const RealFFT& fft, 
 
     steps.push_back ({ Operation::toSpectrum, 0, fft.spectrumUnits(), 1, spectrumCost });
 
-    for (size_t q = 0; q < partitionCount; ++q)
-        steps.push_back ({ Operation::multiply, q, bins, 4, multiplyCost });
+    steps.push_back ({ Operation::multiply, 0, bins, 8, multiplyCost * (double) partitionCount });
 
     steps.push_back ({ Operation::fromSpectrum, 0, fft.spectrumUnits(), 1, spectrumCost });
 
@@ -165,7 +164,6 @@ void PartitionLevel::runPiece (const Piece& piece, uint64_t job, SampleRing& inp
     const auto count = layout.partitionCount;
     auto* re = workRe.data();
     auto* im = workIm.data();
-    auto spectrumOf = [&] (std::vector<float>& v, uint64_t slot) { return v.data() + 2 * bins * (size_t) (slot % count); };
 
     switch (piece.operation)
     {
@@ -187,25 +185,16 @@ void PartitionLevel::runPiece (const Piece& piece, uint64_t job, SampleRing& inp
 
         case Operation::toSpectrum:
         {
-            auto* x = spectrumOf (inputSpectra, job);
+            auto* x = inputSpectra.data() + 2 * bins * (size_t) (job % count);
             fft.toSpectrum (re, im, x, x + bins, piece.begin, piece.end);
             break;
         }
 
         case Operation::multiply:
-        {
-            // Partition q meets the spectrum of q stretches ago; slots not yet
-            // written are still zero, the silence before the stream.
-            const auto q = piece.argument;
-            const auto* x = spectrumOf (inputSpectra, job + count - q);
-            const auto* h = partitionSpectra.data() + 2 * bins * q;
-
-            if (q == 0)
-                multiplySpectra (x, x + bins, h, h + bins, sumRe.data(), sumIm.data(), piece.begin, piece.end);
-            else
-                multiplyAddSpectra (x, x + bins, h, h + bins, sumRe.data(), sumIm.data(), piece.begin, piece.end);
+            // Slots not yet written are still zero, the silence before the stream.
+            sumOfProducts (inputSpectra.data(), (size_t) (job % count), partitionSpectra.data(), count,
+                           bins, sumRe.data(), sumIm.data(), piece.begin, piece.end);
             break;
-        }
 
         case Operation::fromSpectrum:
             fft.fromSpectrum (sumRe.data(), sumIm.data(), re, im, piece.begin, piece.end);

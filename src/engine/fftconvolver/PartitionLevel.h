@@ -50,7 +50,7 @@ private:
     struct Piece
     {
         Operation operation;
-        size_t argument;        // the pass or the partition
+        size_t argument;        // the pass
         size_t begin, end;      // work units
     };
 
