@@ -6,6 +6,7 @@
 // ratios against both references follows the runs.
 #include "engine/fftconvolver/DirectConvolver.h"
 #include "engine/fftconvolver/FFTConvolver.h"
+#include "../tests/support/RandomSignal.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,22 +28,12 @@ constexpr size_t schedulePeriod = 16384;           // samples; a multiple of eve
 constexpr size_t impulseResponseLengths[] { 1024, 2048, 4096, 8192 };
 constexpr size_t hostBlockSizes[] { 64, 256, 512 };
 
-std::vector<float> noise (size_t length, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    std::vector<float> x (length);
-
-    for (auto& v : x)
-        v = uniform (rng);
-
-    return x;
-}
+using testsupport::randomSignal;
 
 // A decaying response, like the minimum-phase ones the engine designs.
 std::vector<float> impulseResponse (size_t length)
 {
-    auto h = noise (length, 1);
+    auto h = randomSignal (length, 1);
 
     for (size_t i = 0; i < length; ++i)
         h[i] *= std::exp (-4.0f * (float) i / (float) length);
@@ -140,7 +130,7 @@ void convolverBenchmark (benchmark::State& state, size_t taps, size_t block)
         return;
     }
 
-    const auto input = noise (2 * schedulePeriod, 2);
+    const auto input = randomSignal (2 * schedulePeriod, 2);
     std::vector<float> output (block);
     const auto phases = schedulePeriod / block;
     std::vector<std::vector<double>> blockTimes (phases);

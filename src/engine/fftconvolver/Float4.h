@@ -51,6 +51,9 @@ inline void interleave4 (Float4 evens, Float4 odds, Float4& lo, Float4& hi)
     hi.v = _mm_unpackhi_ps (evens.v, odds.v);
 }
 
+// (a3 a2 a1 a0)
+inline Float4 reverse4 (Float4 a)               { return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
+
 // (a0 + a2) + (a1 + a3)
 inline float sumLanes (Float4 a)
 {
@@ -89,6 +92,8 @@ inline void interleave4 (Float4 evens, Float4 odds, Float4& lo, Float4& hi)
     hi = { { evens.v[2], odds.v[2], evens.v[3], odds.v[3] } };
 }
 
+inline Float4 reverse4 (Float4 a)               { return { { a.v[3], a.v[2], a.v[1], a.v[0] } }; }
+
 inline float sumLanes (Float4 a)
 {
     return (a.v[0] + a.v[2]) + (a.v[1] + a.v[3]);
@@ -97,4 +102,5 @@ inline float sumLanes (Float4 a)
 #endif
 
 inline Float4& operator+= (Float4& a, Float4 b) { return a = a + b; }
+inline Float4 operator* (Float4 a, float b)     { return a * splat4 (b); }
 } // namespace fftconvolver

@@ -9,15 +9,15 @@ namespace fftconvolver
 {
 namespace
 {
-// Rough cost of one work unit of each step, in cycles on a current x86 core with
-// SSE2. Only their ratios matter: they balance the pieces over the blocks and let
-// the planner compare layouts.
-constexpr double packCost = 1.0;            // per complex point
-constexpr double radix2Cost = 1.5;          // per butterfly
-constexpr double radix4Cost = 24.0;         // per 16 points
-constexpr double spectrumCost = 20.0;       // per pair of bins, to or from the spectrum
-constexpr double multiplyCost = 1.0;        // per bin and partition
-constexpr double addOutputCost = 1.5;       // per complex point
+// Cost of one work unit of each step, in cycles, measured on a current x86 core
+// with SSE2. Only their ratios matter: they balance the pieces over the blocks
+// and let the planner compare layouts.
+constexpr double packCost = 0.4;            // per complex point
+constexpr double radix2Cost = 1.6;          // per butterfly
+constexpr double radix4Cost = 14.0;         // per 16 points
+constexpr double spectrumCost = 12.0;       // per unit of eight bins, to or from the spectrum
+constexpr double multiplyCost = 1.1;        // per bin and partition
+constexpr double addOutputCost = 0.5;       // per complex point
 
 // A piece aims at this share of one block's work, so that the pieces of a job
 // fill its blocks evenly.

@@ -54,16 +54,12 @@ RealFFT::RealFFT (size_t realSize)
         }
     }
 
-    for (size_t k = 0; k <= points / 2; ++k)
-    {
-        const auto angle = -pi * (double) k / (double) points;
-        halfTurnRe.push_back ((float) std::cos (angle));
-        halfTurnIm.push_back ((float) std::sin (angle));
-    }
-
     // Decimation in frequency leaves bin k at the bit-reversed position; the
     // radix-4 pass then stores each group of four transposed within its 16 points.
-    binPosition.resize (points);
+    positionOfBin.resize (points);
+    binAtPosition.resize (points);
+    turnRe.resize (points);
+    turnIm.resize (points);
     const auto bits = log2Of (points);
 
     for (size_t k = 0; k < points; ++k)
@@ -72,7 +68,26 @@ RealFFT::RealFFT (size_t realSize)
         const auto block = standard & ~(radix4Points - 1);
         const auto group = (standard / 4) % 4;
         const auto lane = standard % 4;
-        binPosition[k] = block + 4 * lane + group;
+        positionOfBin[k] = block + 4 * lane + group;
+        binAtPosition[positionOfBin[k]] = k;
+
+        const auto angle = -pi * (double) k / (double) points;
+        turnRe[positionOfBin[k]] = (float) std::cos (angle);
+        turnIm[positionOfBin[k]] = (float) std::sin (angle);
+    }
+
+    // In bit-reversed order the partner of a bin sits mirrored within its octave
+    // of positions; from 16 on, mirroring takes a transposed group of four to
+    // another, lanes reversed. Each pair is listed once, from its lower half.
+    for (auto first = radix4Points; first < points; first += 4)
+    {
+        const auto partnerOfFirstLane = positionOfBin[points - binAtPosition[first]];
+
+        if (partnerOfFirstLane > first)
+            mirroredGroups.push_back ({ first, partnerOfFirstLane - 3 });
+
+        for (size_t lane = 0; lane < 4; ++lane)
+            assert (positionOfBin[points - binAtPosition[first + lane]] == partnerOfFirstLane - lane);
     }
 }
 
@@ -239,70 +254,103 @@ void RealFFT::radix4Pass (float* re, float* im, size_t begin, size_t end, bool i
     }
 }
 
-// Splits the packed transform Z into the spectrum of the real signal:
+namespace
+{
+// The packed transform Z of bins k and n - k to the spectrum X of those bins:
 // with E = Z[k] + conj (Z[n-k]) and O = -i (Z[k] - conj (Z[n-k])),
 // X[k] = (E + W^k O) / 2 and X[n-k] = conj (E - W^k O) / 2, W = e^(-i pi / n).
-void RealFFT::toSpectrum (const float* re, const float* im, float* spectrumRe, float* spectrumIm, size_t begin, size_t end) const
+// For float and Float4 alike.
+template <typename T>
+void splitPair (T& ar, T& ai, T& br, T& bi, T wr, T wi)
 {
-    for (auto k = begin; k < end; ++k)
-    {
-        const auto a = binPosition[k];
+    const auto er = ar + br, ei = ai - bi;
+    const auto orr = ai + bi, oi = br - ar;
+    const auto tr = wr * orr - wi * oi;
+    const auto ti = wr * oi + wi * orr;
+    ar = (er + tr) * 0.5f;
+    ai = (ei + ti) * 0.5f;
+    br = (er - tr) * 0.5f;
+    bi = (ti - ei) * 0.5f;
+}
 
-        if (k == 0)
+// The inverse of splitPair, times two: with E = X[k] + conj (X[n-k]) and
+// O = (X[k] - conj (X[n-k])) conj (W^k), Z[k] = E + i O and Z[n-k] = conj (E - i O).
+template <typename T>
+void joinPair (T& ar, T& ai, T& br, T& bi, T wr, T wi)
+{
+    const auto er = ar + br, ei = ai - bi;
+    const auto dr = ar - br, di = ai + bi;
+    const auto orr = dr * wr + di * wi;
+    const auto oi = di * wr - dr * wi;
+    ar = er - oi;
+    ai = ei + orr;
+    br = er + oi;
+    bi = orr - ei;
+}
+} // namespace
+
+template <bool forward>
+void RealFFT::convertSpectrum (const float* fromRe, const float* fromIm, float* toRe, float* toIm, size_t begin, size_t end) const
+{
+    for (auto unit = begin; unit < end; ++unit)
+    {
+        if (unit > 0)
         {
-            spectrumRe[0] = re[a] + im[a];
-            spectrumIm[0] = re[a] - im[a];
+            const auto [a, b] = mirroredGroups[unit - 1];
+            auto ar = load4 (fromRe + a), ai = load4 (fromIm + a);
+            auto br = reverse4 (load4 (fromRe + b)), bi = reverse4 (load4 (fromIm + b));
+
+            if (forward)
+                splitPair (ar, ai, br, bi, load4 (turnRe.data() + a), load4 (turnIm.data() + a));
+            else
+                joinPair (ar, ai, br, bi, load4 (turnRe.data() + a), load4 (turnIm.data() + a));
+
+            store4 (toRe + a, ar);
+            store4 (toIm + a, ai);
+            store4 (toRe + b, reverse4 (br));
+            store4 (toIm + b, reverse4 (bi));
             continue;
         }
 
-        const auto b = binPosition[points - k];
-        const auto er = re[a] + re[b], ei = im[a] - im[b];
-        const auto orr = im[a] + im[b], oi = re[b] - re[a];
-        const auto tr = halfTurnRe[k] * orr - halfTurnIm[k] * oi;
-        const auto ti = halfTurnRe[k] * oi + halfTurnIm[k] * orr;
-
-        spectrumRe[k] = 0.5f * (er + tr);
-        spectrumIm[k] = 0.5f * (ei + ti);
-
-        if (k != points - k)
+        // The first 16 positions pair among themselves; bins 0 and n / 2 are their own partners.
+        for (size_t a = 0; a < radix4Points; ++a)
         {
-            spectrumRe[points - k] = 0.5f * (er - tr);
-            spectrumIm[points - k] = 0.5f * (ti - ei);
+            const auto k = binAtPosition[a];
+
+            if (k == 0)
+            {
+                const auto r = fromRe[0], i = fromIm[0];
+                toRe[0] = r + i;
+                toIm[0] = r - i;
+                continue;
+            }
+
+            if (2 * k > points)
+                continue;
+
+            const auto b = positionOfBin[points - k];
+            auto ar = fromRe[a], ai = fromIm[a], br = fromRe[b], bi = fromIm[b];
+
+            if (forward)
+                splitPair (ar, ai, br, bi, turnRe[a], turnIm[a]);
+            else
+                joinPair (ar, ai, br, bi, turnRe[a], turnIm[a]);
+
+            toRe[a] = ar;
+            toIm[a] = ai;
+            toRe[b] = br;
+            toIm[b] = bi;
         }
     }
 }
 
-// The inverse of toSpectrum, times two: with E = Y[k] + conj (Y[n-k]) and
-// O = (Y[k] - conj (Y[n-k])) conj (W^k), Z[k] = E + i O and Z[n-k] = conj (E - i O).
+void RealFFT::toSpectrum (const float* re, const float* im, float* spectrumRe, float* spectrumIm, size_t begin, size_t end) const
+{
+    convertSpectrum<true> (re, im, spectrumRe, spectrumIm, begin, end);
+}
+
 void RealFFT::fromSpectrum (const float* spectrumRe, const float* spectrumIm, float* re, float* im, size_t begin, size_t end) const
 {
-    for (auto k = begin; k < end; ++k)
-    {
-        const auto a = binPosition[k];
-
-        if (k == 0)
-        {
-            re[a] = spectrumRe[0] + spectrumIm[0];
-            im[a] = spectrumRe[0] - spectrumIm[0];
-            continue;
-        }
-
-        const auto b = binPosition[points - k];
-        const auto yr = spectrumRe[k], yi = spectrumIm[k];
-        const auto zr = spectrumRe[points - k], zi = spectrumIm[points - k];
-        const auto er = yr + zr, ei = yi - zi;
-        const auto dr = yr - zr, di = yi + zi;
-        const auto orr = dr * halfTurnRe[k] + di * halfTurnIm[k];
-        const auto oi = di * halfTurnRe[k] - dr * halfTurnIm[k];
-
-        re[a] = er - oi;
-        im[a] = ei + orr;
-
-        if (k != points - k)
-        {
-            re[b] = er + oi;
-            im[b] = orr - ei;
-        }
-    }
+    convertSpectrum<false> (spectrumRe, spectrumIm, re, im, begin, end);
 }
 } // namespace fftconvolver

@@ -11,14 +11,16 @@ namespace fftconvolver
 // the real parts, odd ones in the imaginary parts) and transformed by a complex
 // FFT of M/2 points in split form (separate arrays of real and imaginary parts,
 // so that four points fill one SIMD register). The complex FFT leaves its bins
-// in a scrambled order that only this class knows; `toSpectrum` reads them from
-// there into the natural order of the half spectrum, and `fromSpectrum` writes
-// them back for the inverse, which runs the forward passes backwards.
+// in a scrambled order, and the spectrum stays in it: a product of spectra does
+// not care about the order, and no pass is spent on sorting. `toSpectrum` turns
+// the packed transform into the real signal's spectrum in place, pairing bin k
+// with bin M/2 - k, which the scrambled order keeps in mirrored groups of four;
+// `fromSpectrum` undoes it for the inverse, which runs the forward passes backwards.
 //
 // A spectrum is two arrays of `bins()` floats: bin k of the unscaled DFT
-// X[k] = sum x[n] e^(-2 pi i k n / M) for k from 1 to M/2 - 1 in (re[k], im[k]),
-// the real bins 0 and M/2 in re[0] and im[0]. The inverse is unscaled too:
-// inverse (forward (x)) = M x.
+// X[k] = sum x[n] e^(-2 pi i k n / M) for k from 1 to M/2 - 1 at position
+// binPosition (k) of the two arrays (re, im); the real bins 0 and M/2 are re and
+// im at position 0. The inverse is unscaled too: inverse (forward (x)) = M x.
 //
 // The transform is exposed as a sequence of steps over ranges of work units so
 // that a caller can spread one transform over several calls. Every step touches
@@ -35,6 +37,9 @@ public:
 
     size_t realSize() const     { return 2 * points; }
     size_t bins() const         { return points; }
+
+    // Where bin k (from 1 to bins() - 1) of a spectrum lives.
+    size_t binPosition (size_t k) const   { return positionOfBin[k]; }
 
     // Whole transforms. workRe and workIm hold bins() floats each.
     void forward (const float* real, float* spectrumRe, float* spectrumIm, float* workRe, float* workIm) const;
@@ -57,8 +62,9 @@ public:
     void forwardPass (size_t pass, float* re, float* im, size_t begin, size_t end) const;
     void inversePass (size_t pass, float* re, float* im, size_t begin, size_t end) const;
 
-    // Units k from 0 to bins() / 2 inclusive; unit k covers bins k and bins() - k.
-    size_t spectrumUnits() const  { return points / 2 + 1; }
+    // Unit 0 covers the first 16 positions, each further unit a mirrored pair of
+    // groups of four. Either may run in place.
+    size_t spectrumUnits() const  { return 1 + mirroredGroups.size(); }
     void toSpectrum (const float* re, const float* im, float* spectrumRe, float* spectrumIm, size_t begin, size_t end) const;
     void fromSpectrum (const float* spectrumRe, const float* spectrumIm, float* re, float* im, size_t begin, size_t end) const;
 
@@ -69,11 +75,24 @@ private:
     void radix2Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
     void radix4Pass (float* re, float* im, size_t begin, size_t end, bool inverse) const;
 
+    template <bool forward>
+    void convertSpectrum (const float* fromRe, const float* fromIm, float* toRe, float* toIm, size_t begin, size_t end) const;
+
     size_t points;                          // complex points, M/2
     std::vector<size_t> passHalfSizes;      // distance between the two inputs of a radix-2 butterfly, per pass
     std::vector<size_t> twiddleOffsets;     // where each radix-2 pass starts in twiddleRe/Im
     std::vector<float> twiddleRe, twiddleIm;
-    std::vector<float> halfTurnRe, halfTurnIm;  // e^(-i pi k / points) for k in [0, points / 2]
-    std::vector<size_t> binPosition;        // where the complex FFT leaves bin k
+    std::vector<size_t> positionOfBin;      // where the complex FFT leaves bin k
+    std::vector<size_t> binAtPosition;      // its inverse
+    std::vector<float> turnRe, turnIm;      // e^(-i pi k / points) for the bin k at each position
+
+    // Beyond the first 16 positions, the group of four at `first` holds bins
+    // k ... k+3 whose partners points - k ... points - k - 3 fill the group at `partner`.
+    struct MirroredGroup
+    {
+        size_t first, partner;
+    };
+
+    std::vector<MirroredGroup> mirroredGroups;
 };
 } // namespace fftconvolver

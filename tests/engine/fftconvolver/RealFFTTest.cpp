@@ -41,8 +41,9 @@ TEST_P (RealFFTSizes, ForwardIsTheUnscaledDft)
             sumIm += x[n] * std::sin (angle);
         }
 
-        const double gotRe = k == 0 ? re[0] : k == size / 2 ? im[0] : re[k];
-        const double gotIm = k == 0 || k == size / 2 ? 0.0 : im[k];
+        const auto position = k == 0 || k == size / 2 ? 0 : fft.binPosition (k);
+        const double gotRe = k == size / 2 ? im[0] : re[position];
+        const double gotIm = k == 0 || k == size / 2 ? 0.0 : im[position];
         ASSERT_NEAR (gotRe, sumRe, tolerance) << "bin " << k;
         ASSERT_NEAR (gotIm, sumIm, tolerance) << "bin " << k;
     }
