@@ -13,9 +13,10 @@ namespace
 // with SSE2. Only their ratios matter: they balance the pieces over the blocks
 // and let the planner compare layouts.
 constexpr double packCost = 0.4;            // per complex point
-constexpr double radix2Cost = 1.6;          // per butterfly
-constexpr double radix4Cost = 14.0;         // per 16 points
-constexpr double spectrumCost = 12.0;       // per unit of eight bins, to or from the spectrum
+constexpr double radix2Cost = 1.5;          // per butterfly
+constexpr double radix4Cost = 3.3;          // per butterfly
+constexpr double lastPassCost = 12.7;       // per 16 points
+constexpr double spectrumCost = 7.0;        // per unit of eight bins, to or from the spectrum
 constexpr double multiplyCost = 1.1;        // per bin and partition
 constexpr double addOutputCost = 0.5;       // per complex point
 
@@ -72,9 +73,20 @@ std::vector<PartitionLevel::Step> PartitionLevel::jobSteps (const RealFFT& fft, 
     std::vector<Step> steps;
     steps.push_back ({ Operation::pack, 0, bins, 4, packCost });
 
+    auto passCost = [&fft] (size_t pass)
+    {
+        switch (fft.passKind (pass))
+        {
+            case RealFFT::PassKind::radix2: return radix2Cost;
+            case RealFFT::PassKind::radix4: return radix4Cost;
+            case RealFFT::PassKind::last:   break;
+        }
+
+        return lastPassCost;
+    };
+
     for (size_t pass = 0; pass < fft.passCount(); ++pass)
-        steps.push_back ({ Operation::forwardPass, pass, fft.passUnits (pass), fft.unitGranule (pass),
-                           fft.unitGranule (pass) == 1 ? radix4Cost : radix2Cost });
+        steps.push_back ({ Operation::forwardPass, pass, fft.passUnits (pass), fft.unitGranule (pass), passCost (pass) });
 
     steps.push_back ({ Operation::toSpectrum, 0, fft.spectrumUnits(), 1, spectrumCost });
 
@@ -83,8 +95,7 @@ std::vector<PartitionLevel::Step> PartitionLevel::jobSteps (const RealFFT& fft, 
     steps.push_back ({ Operation::fromSpectrum, 0, fft.spectrumUnits(), 1, spectrumCost });
 
     for (auto pass = fft.passCount(); pass-- > 0;)
-        steps.push_back ({ Operation::inversePass, pass, fft.passUnits (pass), fft.unitGranule (pass),
-                           fft.unitGranule (pass) == 1 ? radix4Cost : radix2Cost });
+        steps.push_back ({ Operation::inversePass, pass, fft.passUnits (pass), fft.unitGranule (pass), passCost (pass) });
 
     // Overlap-save keeps the second half of the inverse transform.
     steps.push_back ({ Operation::addOutput, 0, bins / 2, 4, addOutputCost });

@@ -1,11 +1,15 @@
 #include "engine/fftconvolver/PartitionPlan.h"
 
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace fftconvolver
 {
 namespace
 {
+// The layout that uses the head's partition size and then each of laterSizes
+// (increasing) in turn, each level starting at twice its partition size.
 std::vector<LevelLayout> layoutWithSizes (size_t impulseResponseLength, size_t headSize, const std::vector<size_t>& laterSizes)
 {
     std::vector<LevelLayout> levels { { headSize, headSize, 0 } };
@@ -21,6 +25,34 @@ std::vector<LevelLayout> layoutWithSizes (size_t impulseResponseLength, size_t h
     last.partitionCount = (impulseResponseLength - last.offset + last.partitionSize - 1) / last.partitionSize;
     return levels;
 }
+
+// PartitionLevel::costPerSample is affine in the partition count; its two
+// coefficients per size are worked out once per plan.
+class CostTable
+{
+public:
+    void add (size_t size)
+    {
+        const auto fixed = PartitionLevel::costPerSample (size, 0);
+        costs[size] = { fixed, PartitionLevel::costPerSample (size, 1) - fixed };
+    }
+
+    double costPerSample (const std::vector<LevelLayout>& levels) const
+    {
+        double cost = 0.0;
+
+        for (const auto& level : levels)
+        {
+            const auto& [fixed, perPartition] = costs.at (level.partitionSize);
+            cost += fixed + perPartition * (double) level.partitionCount;
+        }
+
+        return cost;
+    }
+
+private:
+    std::map<size_t, std::pair<double, double>> costs;
+};
 } // namespace
 
 std::vector<LevelLayout> planLevels (size_t impulseResponseLength, size_t headSize)
@@ -30,44 +62,34 @@ std::vector<LevelLayout> planLevels (size_t impulseResponseLength, size_t headSi
 
     // Sizes a later level may take: it starts at twice its size, inside the response.
     std::vector<size_t> candidates;
-    std::vector<double> fixedCost, partitionCost;
+    CostTable table;
+    table.add (headSize);
 
     for (auto size = 2 * headSize; size <= maximumPartitionSize && 2 * size < impulseResponseLength; size *= 2)
     {
         candidates.push_back (size);
-        fixedCost.push_back (PartitionLevel::costPerSample (size, 0));
-        partitionCost.push_back (PartitionLevel::costPerSample (size, 1) - fixedCost.back());
+        table.add (size);
     }
 
-    const auto headFixed = PartitionLevel::costPerSample (headSize, 0);
-    const auto headPartition = PartitionLevel::costPerSample (headSize, 1) - headFixed;
-
+    // Every increasing choice among them; a handful of sizes at most.
     std::vector<LevelLayout> best;
     auto bestCost = std::numeric_limits<double>::infinity();
 
     for (size_t subset = 0; subset < (size_t { 1 } << candidates.size()); ++subset)
     {
-        std::vector<size_t> sizes;
+        std::vector<size_t> laterSizes;
 
         for (size_t c = 0; c < candidates.size(); ++c)
             if ((subset >> c) & 1)
-                sizes.push_back (c);
+                laterSizes.push_back (candidates[c]);
 
-        std::vector<size_t> laterSizes;
-
-        for (auto c : sizes)
-            laterSizes.push_back (candidates[c]);
-
-        const auto levels = layoutWithSizes (impulseResponseLength, headSize, laterSizes);
-        auto cost = headFixed + headPartition * (double) levels.front().partitionCount;
-
-        for (size_t i = 0; i < sizes.size(); ++i)
-            cost += fixedCost[sizes[i]] + partitionCost[sizes[i]] * (double) levels[i + 1].partitionCount;
+        auto levels = layoutWithSizes (impulseResponseLength, headSize, laterSizes);
+        const auto cost = table.costPerSample (levels);
 
         if (cost < bestCost)
         {
             bestCost = cost;
-            best = levels;
+            best = std::move (levels);
         }
     }
 

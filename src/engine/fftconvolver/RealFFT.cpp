@@ -41,17 +41,28 @@ RealFFT::RealFFT (size_t realSize)
 {
     assert (realSize >= minimumSize && (realSize & (realSize - 1)) == 0);
 
-    for (auto half = points / 2; half >= 4; half /= 2)
+    // Radix-2 stages of decimation in frequency run from half size points / 2
+    // down to 4; the last pass does 2 and 1.
+    auto addTwiddles = [this] (size_t count, size_t power, size_t period)
     {
-        passHalfSizes.push_back (half);
-        twiddleOffsets.push_back (twiddleRe.size());
-
-        for (size_t j = 0; j < half; ++j)
+        for (size_t j = 0; j < count; ++j)
         {
-            const auto angle = -pi * (double) j / (double) half;
+            const auto angle = -2.0 * pi * (double) (j * power) / (double) period;
             twiddleRe.push_back ((float) std::cos (angle));
             twiddleIm.push_back ((float) std::sin (angle));
         }
+    };
+
+    for (auto half = points / 2; half >= 4;)
+    {
+        const auto radix4 = half >= 8;
+        const auto span = radix4 ? half / 2 : half;
+        passes.push_back ({ span, twiddleRe.size(), radix4 });
+
+        for (size_t power = 1; power <= (radix4 ? 3u : 1u); ++power)
+            addTwiddles (span, power, radix4 ? 4 * span : 2 * span);
+
+        half = radix4 ? half / 4 : half / 2;
     }
 
     // Decimation in frequency leaves bin k at the bit-reversed position; the
@@ -93,12 +104,23 @@ RealFFT::RealFFT (size_t realSize)
 
 size_t RealFFT::passUnits (size_t pass) const
 {
-    return pass < passHalfSizes.size() ? points / 2 : points / radix4Points;
+    if (pass == passes.size())
+        return points / radix4Points;
+
+    return passes[pass].radix4 ? points / 4 : points / 2;
+}
+
+RealFFT::PassKind RealFFT::passKind (size_t pass) const
+{
+    if (pass == passes.size())
+        return PassKind::last;
+
+    return passes[pass].radix4 ? PassKind::radix4 : PassKind::radix2;
 }
 
 size_t RealFFT::unitGranule (size_t pass) const
 {
-    return pass < passHalfSizes.size() ? 4 : 1;
+    return pass < passes.size() ? 4 : 1;
 }
 
 void RealFFT::forward (const float* real, float* spectrumRe, float* spectrumIm, float* workRe, float* workIm) const
@@ -148,28 +170,32 @@ void RealFFT::addUnpacked (const float* re, const float* im, float* real, size_t
 
 void RealFFT::forwardPass (size_t pass, float* re, float* im, size_t begin, size_t end) const
 {
-    if (pass < passHalfSizes.size())
-        radix2Pass (pass, re, im, begin, end, false);
-    else
-        radix4Pass (re, im, begin, end, false);
+    runPass (pass, re, im, begin, end, false);
 }
 
 void RealFFT::inversePass (size_t pass, float* re, float* im, size_t begin, size_t end) const
 {
-    if (pass < passHalfSizes.size())
-        radix2Pass (pass, re, im, begin, end, true);
+    runPass (pass, re, im, begin, end, true);
+}
+
+void RealFFT::runPass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const
+{
+    if (pass == passes.size())
+        lastPass (re, im, begin, end, inverse);
+    else if (passes[pass].radix4)
+        radix4Pass (pass, re, im, begin, end, inverse);
     else
-        radix4Pass (re, im, begin, end, true);
+        radix2Pass (pass, re, im, begin, end, inverse);
 }
 
 // Forward: (a, b) -> (a + b, (a - b) w), decimation in frequency.
 // Inverse: its adjoint, (a, b) -> (a + b conj (w), a - b conj (w)).
 void RealFFT::radix2Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const
 {
-    const auto half = passHalfSizes[pass];
+    const auto half = passes[pass].span;
     const auto halfBits = log2Of (half);
-    const auto* wRe = twiddleRe.data() + twiddleOffsets[pass];
-    const auto* wIm = twiddleIm.data() + twiddleOffsets[pass];
+    const auto* wRe = twiddleRe.data() + passes[pass].twiddleOffset;
+    const auto* wIm = twiddleIm.data() + passes[pass].twiddleOffset;
 
     for (auto unit = begin; unit < end; unit += 4)
     {
@@ -201,9 +227,79 @@ void RealFFT::radix2Pass (size_t pass, float* re, float* im, size_t begin, size_
     }
 }
 
+namespace
+{
+// (r, i) times (wr, wi), or times its conjugate.
+void rotate (Float4& r, Float4& i, Float4 wr, Float4 wi, bool conjugate)
+{
+    const auto re = conjugate ? r * wr + i * wi : r * wr - i * wi;
+    i = conjugate ? i * wr - r * wi : r * wi + i * wr;
+    r = re;
+}
+} // namespace
+
+// Two radix-2 stages at once, with the same output order. With s = x0 + x2,
+// t = x1 + x3, u = x0 - x2, v = x1 - x3 and w = e^(-2 pi i j / (4 span)):
+// y0 = s + t, y1 = (s - t) w^2, y2 = (u - i v) w, y3 = (u + i v) w^3.
+// The inverse is its adjoint.
+void RealFFT::radix4Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const
+{
+    const auto span = passes[pass].span;
+    const auto spanBits = log2Of (span);
+    const auto* w1Re = twiddleRe.data() + passes[pass].twiddleOffset;
+    const auto* w1Im = twiddleIm.data() + passes[pass].twiddleOffset;
+    const auto* w2Re = w1Re + span, *w2Im = w1Im + span;
+    const auto* w3Re = w2Re + span, *w3Im = w2Im + span;
+
+    for (auto unit = begin; unit < end; unit += 4)
+    {
+        const auto j = unit & (span - 1);
+        const auto i0 = ((unit >> spanBits) << (spanBits + 2)) + j;
+        const auto i1 = i0 + span, i2 = i1 + span, i3 = i2 + span;
+        auto r0 = load4 (re + i0), m0 = load4 (im + i0);
+        auto r1 = load4 (re + i1), m1 = load4 (im + i1);
+        auto r2 = load4 (re + i2), m2 = load4 (im + i2);
+        auto r3 = load4 (re + i3), m3 = load4 (im + i3);
+
+        if (! inverse)
+        {
+            const auto sr = r0 + r2, si = m0 + m2, ur = r0 - r2, ui = m0 - m2;
+            const auto tr = r1 + r3, ti = m1 + m3, vr = r1 - r3, vi = m1 - m3;
+
+            // -i v is (vi, -vr).
+            r0 = sr + tr;  m0 = si + ti;
+            r1 = sr - tr;  m1 = si - ti;
+            r2 = ur + vi;  m2 = ui - vr;
+            r3 = ur - vi;  m3 = ui + vr;
+            rotate (r1, m1, load4 (w2Re + j), load4 (w2Im + j), false);
+            rotate (r2, m2, load4 (w1Re + j), load4 (w1Im + j), false);
+            rotate (r3, m3, load4 (w3Re + j), load4 (w3Im + j), false);
+        }
+        else
+        {
+            rotate (r1, m1, load4 (w2Re + j), load4 (w2Im + j), true);
+            rotate (r2, m2, load4 (w1Re + j), load4 (w1Im + j), true);
+            rotate (r3, m3, load4 (w3Re + j), load4 (w3Im + j), true);
+            const auto sr = r0 + r1, si = m0 + m1, tr = r0 - r1, ti = m0 - m1;
+
+            // v = i (y2 - y3), and i (a, b) is (-b, a).
+            const auto ur = r2 + r3, ui = m2 + m3, vr = m3 - m2, vi = r2 - r3;
+            r0 = sr + ur;  m0 = si + ui;
+            r2 = sr - ur;  m2 = si - ui;
+            r1 = tr + vr;  m1 = ti + vi;
+            r3 = tr - vr;  m3 = ti - vi;
+        }
+
+        store4 (re + i0, r0);  store4 (im + i0, m0);
+        store4 (re + i1, r1);  store4 (im + i1, m1);
+        store4 (re + i2, r2);  store4 (im + i2, m2);
+        store4 (re + i3, r3);  store4 (im + i3, m3);
+    }
+}
+
 // Four 4-point DFTs at once, one per lane: the 16 points are transposed on the
 // way in and left transposed on the way out (binPosition accounts for that).
-void RealFFT::radix4Pass (float* re, float* im, size_t begin, size_t end, bool inverse) const
+void RealFFT::lastPass (float* re, float* im, size_t begin, size_t end, bool inverse) const
 {
     for (auto unit = begin; unit < end; ++unit)
     {

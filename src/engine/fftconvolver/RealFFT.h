@@ -52,7 +52,11 @@ public:
     // The unit of pack and addUnpacked is a complex point; ranges of them, and of
     // the units of the passes, must be multiples of unitGranule().
 
-    size_t passCount() const    { return passHalfSizes.size() + 1; }
+    size_t passCount() const    { return passes.size() + 1; }
+
+    // Which kind of butterfly a pass runs; their units differ in cost.
+    enum class PassKind { radix2, radix4, last };
+    PassKind passKind (size_t pass) const;
     size_t passUnits (size_t pass) const;
     size_t unitGranule (size_t pass) const;
 
@@ -72,15 +76,27 @@ public:
     void addUnpacked (const float* re, const float* im, float* real, size_t begin, size_t end) const;
 
 private:
+    void runPass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
     void radix2Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
-    void radix4Pass (float* re, float* im, size_t begin, size_t end, bool inverse) const;
+    void radix4Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
+    void lastPass (float* re, float* im, size_t begin, size_t end, bool inverse) const;
 
     template <bool forward>
     void convertSpectrum (const float* fromRe, const float* fromIm, float* toRe, float* toIm, size_t begin, size_t end) const;
 
     size_t points;                          // complex points, M/2
-    std::vector<size_t> passHalfSizes;      // distance between the two inputs of a radix-2 butterfly, per pass
-    std::vector<size_t> twiddleOffsets;     // where each radix-2 pass starts in twiddleRe/Im
+    // The passes before the last: radix 4 (two radix-2 stages at once) while two
+    // stages remain, radix 2 for an odd one out. Each butterfly's inputs lie
+    // `span` points apart; its twiddles start at twiddleOffset in twiddleRe/Im
+    // (for radix 4, the powers 1, 2 and 3 one after the other, span each).
+    struct Pass
+    {
+        size_t span;
+        size_t twiddleOffset;
+        bool radix4;
+    };
+
+    std::vector<Pass> passes;
     std::vector<float> twiddleRe, twiddleIm;
     std::vector<size_t> positionOfBin;      // where the complex FFT leaves bin k
     std::vector<size_t> binAtPosition;      // its inverse
