@@ -1,9 +1,14 @@
 // Our convolver against JUCE's zero-latency uniformly partitioned convolution
-// and against a direct-form convolution, per host block, in one run. Each row
-// reports the mean cost in ns per sample and the worst block: the block position
-// within the schedule's period whose median time is the highest, so that the
-// schedule's own peaks show and the machine's interruptions do not. A table of
-// ratios against both references follows the runs.
+// and against a direct-form convolution, per host block, in one run. Blocks are
+// timed one by one and grouped by their position within the schedule's period.
+// Each row reports, in ns per sample, the mean over the period of each
+// position's median time (ns_per_sample), the highest of those medians
+// (worst_ns_per_sample: the schedule's own peak) and the plain mean of all
+// blocks (raw_ns_per_sample). The medians keep out the machine's interruptions,
+// which on a shared machine can dwarf the work itself. A table of ratios against
+// both references follows the runs.
+//
+// ./varnelle_benchmarks --benchmark_filter=Convol|Direct
 #include "engine/fftconvolver/DirectConvolver.h"
 #include "engine/fftconvolver/FFTConvolver.h"
 #include "../tests/support/RandomSignal.h"
@@ -156,7 +161,8 @@ void convolverBenchmark (benchmark::State& state, size_t taps, size_t block)
         totalSeconds += seconds;
     }
 
-    double worstMedian = 0.0;
+    double worstMedian = 0.0, sumOfMedians = 0.0;
+    size_t timedPhases = 0;
 
     for (auto& times : blockTimes)
     {
@@ -164,12 +170,16 @@ void convolverBenchmark (benchmark::State& state, size_t taps, size_t block)
             continue;
 
         std::nth_element (times.begin(), times.begin() + (std::ptrdiff_t) (times.size() / 2), times.end());
-        worstMedian = std::max (worstMedian, times[times.size() / 2]);
+        const auto median = times[times.size() / 2];
+        worstMedian = std::max (worstMedian, median);
+        sumOfMedians += median;
+        ++timedPhases;
     }
 
-    const auto samples = (double) blockIndex * (double) block;
-    state.counters["ns_per_sample"] = 1e9 * totalSeconds / samples;
-    state.counters["worst_ns_per_sample"] = 1e9 * worstMedian / (double) block;
+    const auto nsPerSample = 1e9 / (double) block;
+    state.counters["ns_per_sample"] = nsPerSample * sumOfMedians / (double) timedPhases;
+    state.counters["worst_ns_per_sample"] = nsPerSample * worstMedian;
+    state.counters["raw_ns_per_sample"] = nsPerSample * totalSeconds / (double) blockIndex;
 }
 
 struct Result

@@ -33,7 +33,7 @@ bool FFTConvolver::init (size_t requestedBlockSize, const float* impulseResponse
     if (impulseResponse == nullptr || requestedBlockSize == 0)
         impulseResponseLength = 0;
 
-    while (impulseResponseLength > 0 && ! (std::abs (impulseResponse[impulseResponseLength - 1]) >= silenceThreshold))
+    while (impulseResponseLength > 0 && std::abs (impulseResponse[impulseResponseLength - 1]) < silenceThreshold)
         --impulseResponseLength;
 
     blockSize = roundedBlockSize (requestedBlockSize);

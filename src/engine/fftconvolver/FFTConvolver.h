@@ -43,6 +43,8 @@ public:
 private:
     void runLevels();
 
+    // No field is shared between threads: `init` sets them all up before the
+    // instance is handed over, then `process` alone reads and writes them.
     size_t blockSize = 0;
     DirectConvolver head;
     std::vector<PartitionLevel> levels;

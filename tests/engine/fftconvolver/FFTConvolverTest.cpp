@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -186,6 +187,27 @@ TEST (FFTConvolver, ReinitStartsFromSilence)
     used.init (64, h.data(), h.size());
     fresh.init (64, h.data(), h.size());
     EXPECT_EQ (convolveInCalls (used, x, calls), convolveInCalls (fresh, x, calls));
+}
+
+// A stray NaN from upstream spoils the output only while it is within reach of the response.
+TEST (FFTConvolver, RecoversFromANaNInTheInput)
+{
+    const auto h = randomSignal (3000, 23);
+    auto x = randomSignal (20000, 24);
+    auto clean = x;
+    x[1000] = std::numeric_limits<float>::quiet_NaN();
+    clean[1000] = 0.0f;
+    const std::vector<size_t> calls (x.size() / 100, 100);
+
+    FFTConvolver spoilt, reference;
+    spoilt.init (64, h.data(), h.size());
+    reference.init (64, h.data(), h.size());
+    const auto y = convolveInCalls (spoilt, x, calls);
+    const auto expected = convolveInCalls (reference, clean, calls);
+
+    EXPECT_TRUE (std::isnan (y[1000]));
+    const auto recovered = (std::ptrdiff_t) (1000 + 2 * h.size());
+    EXPECT_TRUE (std::equal (y.begin() + recovered, y.end(), expected.begin() + recovered));
 }
 
 TEST (FFTConvolver, ProcessNeitherAllocatesNorFrees)
