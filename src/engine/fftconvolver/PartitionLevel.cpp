@@ -50,9 +50,9 @@ PartitionLevel::PartitionLevel (const LevelLayout& levelLayout, size_t blockSize
     {
         std::fill (padded.begin(), padded.end(), 0.0f);
         const auto first = layout.offset + q * layout.partitionSize;
-        const auto count = std::min (layout.partitionSize, impulseResponseLength - std::min (first, impulseResponseLength));
-        if (count > 0)
-            std::copy (impulseResponse + first, impulseResponse + first + count, padded.begin());
+
+        if (first < impulseResponseLength)
+            std::copy_n (impulseResponse + first, std::min (layout.partitionSize, impulseResponseLength - first), padded.begin());
 
         auto* re = partitionSpectra.data() + 2 * bins * q;
         auto* im = re + bins;
@@ -102,15 +102,20 @@ std::vector<PartitionLevel::Step> PartitionLevel::jobSteps (const RealFFT& fft, 
     return steps;
 }
 
+double PartitionLevel::totalCost (const std::vector<Step>& steps)
+{
+    double cost = 0.0;
+
+    for (const auto& step : steps)
+        cost += (double) step.units * step.unitCost;
+
+    return cost;
+}
+
 double PartitionLevel::costPerSample (size_t partitionSize, size_t partitionCount)
 {
     const RealFFT fft (2 * partitionSize);
-    double cost = 0.0;
-
-    for (const auto& step : jobSteps (fft, partitionCount))
-        cost += (double) step.units * step.unitCost;
-
-    return cost / (double) partitionSize;
+    return totalCost (jobSteps (fft, partitionCount)) / (double) partitionSize;
 }
 
 // Cuts the steps into pieces of about pieceShareOfBlock of a block's share and
@@ -119,12 +124,7 @@ double PartitionLevel::costPerSample (size_t partitionSize, size_t partitionCoun
 void PartitionLevel::schedule (size_t blocks)
 {
     const auto steps = jobSteps (fft, layout.partitionCount);
-    double total = 0.0;
-
-    for (const auto& step : steps)
-        total += (double) step.units * step.unitCost;
-
-    const auto perBlock = total / (double) blocks;
+    const auto perBlock = totalCost (steps) / (double) blocks;
     std::vector<size_t> pieceBlock;
     double done = 0.0;
 

@@ -64,6 +64,7 @@ private:
     };
 
     static std::vector<Step> jobSteps (const RealFFT& fft, size_t partitionCount);
+    static double totalCost (const std::vector<Step>& steps);
     void schedule (size_t blocksPerJob);
     void runPiece (const Piece& piece, uint64_t job, SampleRing& input, SampleRing& output);
 
