@@ -41,6 +41,8 @@ std::vector<float> convolveInCalls (FFTConvolver& convolver, const std::vector<f
 
     for (auto n : callLengths)
     {
+        EXPECT_LE (done + n, x.size());
+        n = std::min (n, x.size() - done);
         convolver.process (x.data() + done, y.data() + done, n);
         done += n;
     }
@@ -107,13 +109,13 @@ INSTANTIATE_TEST_SUITE_P (Lengths, ConvolverAgainstDirect, ::testing::Values (
 TEST (FFTConvolver, ResultDoesNotDependOnTheSplitIntoCalls)
 {
     const auto h = randomSignal (8192, 5);
-    const auto x = randomSignal (60000, 6);
+    const auto x = randomSignal (64 * 1000, 6);
     const std::vector<size_t> everySample (x.size(), 1);
     const std::vector<size_t> whole { x.size() };
 
     FFTConvolver reference;
     reference.init (64, h.data(), h.size());
-    const auto expected = convolveInCalls (reference, x, std::vector<size_t> (x.size() / 64 + 1, 64));
+    const auto expected = convolveInCalls (reference, x, std::vector<size_t> (x.size() / 64, 64));
 
     for (const auto& split : { everySample, whole, randomCallLengths (x.size(), 9) })
     {
