@@ -8,7 +8,8 @@
 // which on a shared machine can dwarf the work itself. A table of ratios against
 // both references follows the runs.
 //
-// ./varnelle_benchmarks --benchmark_filter=Convol|Direct
+// ./varnelle_benchmarks --benchmark_repetitions=3
+// (with repetitions, the table takes each figure's lowest.)
 #include "engine/fftconvolver/DirectConvolver.h"
 #include "engine/fftconvolver/FFTConvolver.h"
 #include "../tests/support/RandomSignal.h"
@@ -195,10 +196,19 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
 
+        // With repetitions, the lowest of each figure: the run the machine disturbed least.
         for (const auto& run : runs)
-            if (! run.error_occurred && run.run_type == Run::RT_Iteration)
-                results[run.benchmark_name()] = { run.counters.at ("ns_per_sample").value,
-                                                  run.counters.at ("worst_ns_per_sample").value };
+        {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+                continue;
+
+            const auto mean = run.counters.at ("ns_per_sample").value;
+            const auto worst = run.counters.at ("worst_ns_per_sample").value;
+            const auto [it, isNew] = results.try_emplace (run.benchmark_name(), Result { mean, worst });
+
+            if (! isNew)
+                it->second = { std::min (it->second.mean, mean), std::min (it->second.worst, worst) };
+        }
     }
 
     void Finalize() override
