@@ -41,8 +41,12 @@ void DirectConvolver::process (const float* input, float* output, size_t length)
             nextInput = taps;
         }
 
+        // Element by element: a library copy call costs more than these few samples.
         const auto count = std::min (outputGroup, length - done);
-        std::copy (input + done, input + done + count, history.begin() + (std::ptrdiff_t) nextInput);
+
+        for (size_t i = 0; i < count; ++i)
+            history[nextInput + i] = input[done + i];
+
         computeGroup (history.data() + nextInput, output + done, count);
         nextInput += count;
         done += count;
@@ -69,6 +73,8 @@ void DirectConvolver::computeGroup (const float* newest, float* output, size_t c
     float sums[outputGroup];
     store4 (sums, (lo0 + lo1) + (lo2 + lo3));
     store4 (sums + 4, (hi0 + hi1) + (hi2 + hi3));
-    std::copy (sums, sums + count, output);
+
+    for (size_t i = 0; i < count; ++i)
+        output[i] = sums[i];
 }
 } // namespace fftconvolver
