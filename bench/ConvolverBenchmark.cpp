@@ -3,10 +3,10 @@
 // timed one by one and grouped by their position within the schedule's period.
 // Each row reports, in ns per sample, the mean over the period of each
 // position's median time (ns_per_sample), the highest of those medians
-// (worst_ns_per_sample: the schedule's own peak) and the plain mean of all
-// blocks (raw_ns_per_sample). The medians keep out the machine's interruptions,
-// which on a shared machine can dwarf the work itself. A table of ratios against
-// both references follows the runs.
+// (worst_ns_per_sample: the schedule's own peak), and the plain mean and the
+// slowest of all blocks (raw_ns_per_sample, raw_worst_ns_per_sample). The
+// medians keep out the machine's interruptions, which on a shared machine can
+// dwarf the work itself. A table of ratios against both references follows.
 //
 // ./varnelle_benchmarks --benchmark_repetitions=3
 // (with repetitions, the table takes each figure's lowest.)
@@ -162,7 +162,7 @@ void convolverBenchmark (benchmark::State& state, size_t taps, size_t block)
         totalSeconds += seconds;
     }
 
-    double worstMedian = 0.0, sumOfMedians = 0.0;
+    double worstMedian = 0.0, sumOfMedians = 0.0, slowest = 0.0;
     size_t timedPhases = 0;
 
     for (auto& times : blockTimes)
@@ -170,6 +170,7 @@ void convolverBenchmark (benchmark::State& state, size_t taps, size_t block)
         if (times.empty())
             continue;
 
+        slowest = std::max (slowest, *std::max_element (times.begin(), times.end()));
         std::nth_element (times.begin(), times.begin() + (std::ptrdiff_t) (times.size() / 2), times.end());
         const auto median = times[times.size() / 2];
         worstMedian = std::max (worstMedian, median);
@@ -181,6 +182,7 @@ void convolverBenchmark (benchmark::State& state, size_t taps, size_t block)
     state.counters["ns_per_sample"] = nsPerSample * sumOfMedians / (double) timedPhases;
     state.counters["worst_ns_per_sample"] = nsPerSample * worstMedian;
     state.counters["raw_ns_per_sample"] = nsPerSample * totalSeconds / (double) blockIndex;
+    state.counters["raw_worst_ns_per_sample"] = nsPerSample * slowest;
 }
 
 struct Result
