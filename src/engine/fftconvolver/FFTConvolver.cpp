@@ -1,56 +1,108 @@
 #include "engine/fftconvolver/FFTConvolver.h"
 
+#include "engine/fftconvolver/PartitionPlan.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace fftconvolver
 {
 namespace
 {
+// Trailing samples of the response below this magnitude are dropped.
 constexpr float silenceThreshold = 1e-6f;
-}
 
-bool FFTConvolver::init (size_t blockSize, const float* impulseResponse, size_t impulseResponseLength)
+size_t roundedBlockSize (size_t requested)
 {
-    ir.clear();
-    history.clear();
-    historyPos = 0;
+    size_t size = FFTConvolver::minimumBlockSize;
 
-    if (blockSize == 0)
-        return false;
+    while (size < requested && size < FFTConvolver::maximumBlockSize)
+        size *= 2;
+
+    return size;
+}
+} // namespace
+
+bool FFTConvolver::init (size_t requestedBlockSize, const float* impulseResponse, size_t impulseResponseLength)
+{
+    levels.clear();
+    input = {};
+    tail = {};
+    position = 0;
+
+    if (impulseResponse == nullptr || requestedBlockSize == 0)
+        impulseResponseLength = 0;
 
     while (impulseResponseLength > 0 && std::abs (impulseResponse[impulseResponseLength - 1]) < silenceThreshold)
         --impulseResponseLength;
 
-    ir.assign (impulseResponse, impulseResponse + impulseResponseLength);
-    history.assign (ir.size(), 0.0f);
-    return true;
+    blockSize = roundedBlockSize (requestedBlockSize);
+    head.init (impulseResponse, std::min (impulseResponseLength, blockSize));
+
+    const auto layouts = planLevels (impulseResponseLength, blockSize);
+    size_t largestPartition = 0, furthestOutput = 0;
+
+    for (const auto& layout : layouts)
+    {
+        levels.emplace_back (layout, blockSize, impulseResponse, impulseResponseLength);
+        largestPartition = std::max (largestPartition, layout.partitionSize);
+        furthestOutput = std::max (furthestOutput, layout.offset + layout.partitionSize);
+    }
+
+    if (! levels.empty())
+    {
+        // A job reads the two stretches before the one arriving while it runs.
+        input.allocate (3 * largestPartition);
+        tail.allocate (furthestOutput + blockSize);
+    }
+
+    return requestedBlockSize != 0;
 }
 
-// Direct form for now: exact, but costs irLength multiplies per sample.
-void FFTConvolver::process (const float* input, float* output, size_t length)
+void FFTConvolver::process (const float* in, float* out, size_t length)
 {
-    const auto taps = ir.size();
-
-    for (size_t n = 0; n < length; ++n)
+    if (levels.empty())
     {
-        if (taps == 0)
-        {
-            output[n] = 0.0f;
-            continue;
-        }
-
-        history[historyPos] = input[n];
-        float sum = 0.0f;
-        auto pos = historyPos;
-
-        for (size_t k = 0; k < taps; ++k)
-        {
-            sum += ir[k] * history[pos];
-            pos = pos == 0 ? taps - 1 : pos - 1;
-        }
-
-        output[n] = sum;
-        historyPos = historyPos + 1 == taps ? 0 : historyPos + 1;
+        head.process (in, out, length);
+        return;
     }
+
+    while (length > 0)
+    {
+        const auto inBlock = (size_t) (position % blockSize);
+        const auto count = std::min (length, blockSize - inBlock);
+
+        input.forEachSpan (position, count, [in] (float* samples, size_t offset, size_t n)
+        {
+            std::copy (in + offset, in + offset + n, samples);
+        });
+
+        head.process (in, out, count);
+
+        tail.forEachSpan (position, count, [out] (float* samples, size_t offset, size_t n)
+        {
+            for (size_t i = 0; i < n; ++i)
+            {
+                out[offset + i] += samples[i];
+                samples[i] = 0.0f;
+            }
+        });
+
+        position += count;
+        in += count;
+        out += count;
+        length -= count;
+
+        if (position % blockSize == 0)
+            runLevels();
+    }
+}
+
+void FFTConvolver::runLevels()
+{
+    const auto block = position / blockSize - 1;
+
+    for (auto& level : levels)
+        level.runBlock (block, input, tail);
 }
 } // namespace fftconvolver

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "engine/fftconvolver/DirectConvolver.h"
+#include "engine/fftconvolver/PartitionLevel.h"
+#include "engine/fftconvolver/SampleRing.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace fftconvolver
@@ -9,22 +14,42 @@ namespace fftconvolver
 //
 // After `init`, `process` writes the plain linear convolution of all input given
 // since `init` with the impulse response: no added latency, unit gain, the same
-// result for any split of the input into calls. The impulse response is copied;
+// bits for any split of the input into calls. The impulse response is copied;
 // trailing samples below 1e-6 in magnitude are dropped. `process` neither
-// allocates nor locks.
+// allocates, frees nor locks. A new instance, or one whose `init` failed, is silent.
+//
+// The first blockSize taps are convolved directly, sample by sample; the rest by
+// FFT in levels of partitions that grow along the response (see planLevels),
+// each level spreading its transforms evenly over the blocks before its output
+// is due. The block size sets the cost only, never the result.
+//
+// One instance serves one thread at a time; `init` and `process` must not overlap.
 class FFTConvolver
 {
 public:
     FFTConvolver() = default;
 
-    // Returns false only for a block size of 0.
+    // Returns false only for a block size of 0, leaving the instance silent. The
+    // block size is rounded up to a power of two within [minimumBlockSize, maximumBlockSize].
+    // A null response counts as an empty one.
     bool init (size_t blockSize, const float* impulseResponse, size_t impulseResponseLength);
 
+    // output[i] for i in [0, length); input and output may be the same array.
     void process (const float* input, float* output, size_t length);
 
+    static constexpr size_t minimumBlockSize = 16;
+    static constexpr size_t maximumBlockSize = 1024;
+
 private:
-    std::vector<float> ir;
-    std::vector<float> history;   // the last ir.size() - 1 inputs, oldest first, circular
-    size_t historyPos = 0;
+    void runLevels();
+
+    // No field is shared between threads: `init` sets them all up before the
+    // instance is handed over, then `process` alone reads and writes them.
+    size_t blockSize = 0;
+    DirectConvolver head;
+    std::vector<PartitionLevel> levels;
+    SampleRing input;           // the input stream, long enough for the largest level's job
+    SampleRing tail;            // what the levels have added for coming output samples, zeroed once read
+    uint64_t position = 0;      // samples processed since init
 };
 } // namespace fftconvolver

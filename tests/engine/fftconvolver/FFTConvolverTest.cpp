@@ -1,0 +1,261 @@
+#include "engine/fftconvolver/FFTConvolver.h"
+
+#include "support/AllocationCounter.h"
+#include "support/RandomSignal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace fftconvolver
+{
+namespace
+{
+using testsupport::randomSignal;
+
+// The call lengths the host may use, in a random order that repeats per seed.
+std::vector<size_t> randomCallLengths (size_t total, unsigned seed)
+{
+    static constexpr size_t typical[] { 0, 1, 63, 64, 65, 20000, 7, 128, 256, 511, 512 };
+    std::mt19937 rng (seed);
+    std::vector<size_t> lengths;
+
+    for (size_t done = 0; done < total;)
+    {
+        const auto n = std::min (total - done, typical[rng() % std::size (typical)]);
+        lengths.push_back (n);
+        done += n;
+    }
+
+    return lengths;
+}
+
+std::vector<float> convolveInCalls (FFTConvolver& convolver, const std::vector<float>& x, const std::vector<size_t>& callLengths)
+{
+    std::vector<float> y (x.size(), 12345.0f);
+    size_t done = 0;
+
+    for (auto n : callLengths)
+    {
+        EXPECT_LE (done + n, x.size());
+        n = std::min (n, x.size() - done);
+        convolver.process (x.data() + done, y.data() + done, n);
+        done += n;
+    }
+
+    return y;
+}
+
+std::vector<double> directConvolution (const std::vector<float>& x, const std::vector<float>& h)
+{
+    std::vector<double> y (x.size(), 0.0);
+
+    for (size_t n = 0; n < x.size(); ++n)
+        for (size_t k = 0; k < h.size() && k <= n; ++k)
+            y[n] += (double) h[k] * (double) x[n - k];
+
+    return y;
+}
+
+struct ResponseCase
+{
+    size_t taps;
+    size_t blockSize;
+};
+
+class ConvolverAgainstDirect : public ::testing::TestWithParam<ResponseCase> {};
+
+// Random taps of equal weight, so that an error in any partition shows as much as
+// one in the first. Float rounding grows with the transform's log2 size and is of
+// the order of the output's rms times float epsilon; 1e-5 of the rms of the
+// exact output leaves room for that and still catches a single misplaced tap.
+TEST_P (ConvolverAgainstDirect, MatchesDoublePrecisionConvolution)
+{
+    const auto [taps, blockSize] = GetParam();
+    const auto h = randomSignal (taps, (unsigned) taps);
+    const auto x = randomSignal (2 * taps + 25000, 3);
+
+    FFTConvolver convolver;
+    ASSERT_TRUE (convolver.init (blockSize, h.data(), h.size()));
+    const auto y = convolveInCalls (convolver, x, randomCallLengths (x.size(), (unsigned) taps + 1));
+    const auto expected = directConvolution (x, h);
+
+    double expectedRms = 0.0;
+
+    for (auto v : expected)
+        expectedRms += v * v;
+
+    expectedRms = std::sqrt (expectedRms / (double) expected.size());
+    double worst = 0.0;
+
+    for (size_t n = 0; n < x.size(); ++n)
+        worst = std::max (worst, std::abs (y[n] - expected[n]));
+
+    EXPECT_LT (worst, 1e-5 * expectedRms) << "rms " << expectedRms;
+}
+
+INSTANTIATE_TEST_SUITE_P (Lengths, ConvolverAgainstDirect, ::testing::Values (
+    ResponseCase { 1, 64 }, ResponseCase { 2, 64 }, ResponseCase { 17, 64 }, ResponseCase { 64, 64 },
+    ResponseCase { 65, 64 }, ResponseCase { 129, 64 }, ResponseCase { 513, 64 }, ResponseCase { 1024, 64 },
+    ResponseCase { 2048, 64 }, ResponseCase { 3001, 64 }, ResponseCase { 4096, 64 }, ResponseCase { 8191, 64 },
+    ResponseCase { 8192, 64 }, ResponseCase { 20000, 64 },
+    // Block sizes the engine never passes: rounded, the result unchanged.
+    ResponseCase { 1000, 1 }, ResponseCase { 1000, 100 }, ResponseCase { 3000, 5000 }));
+
+TEST (FFTConvolver, ResultDoesNotDependOnTheSplitIntoCalls)
+{
+    const auto h = randomSignal (8192, 5);
+    const auto x = randomSignal (64 * 1000, 6);
+    const std::vector<size_t> everySample (x.size(), 1);
+    const std::vector<size_t> whole { x.size() };
+
+    FFTConvolver reference;
+    reference.init (64, h.data(), h.size());
+    const auto expected = convolveInCalls (reference, x, std::vector<size_t> (x.size() / 64, 64));
+
+    for (const auto& split : { everySample, whole, randomCallLengths (x.size(), 9) })
+    {
+        FFTConvolver convolver;
+        convolver.init (64, h.data(), h.size());
+        EXPECT_EQ (convolveInCalls (convolver, x, split), expected);
+    }
+}
+
+TEST (FFTConvolver, UnitImpulseGivesTheInputBack)
+{
+    const float unit = 1.0f;
+    const auto x = randomSignal (5000, 8);
+    FFTConvolver convolver;
+    convolver.init (64, &unit, 1);
+    EXPECT_EQ (convolveInCalls (convolver, x, randomCallLengths (x.size(), 10)), x);
+}
+
+TEST (FFTConvolver, DropsTrailingSamplesBelowThreshold)
+{
+    auto h = randomSignal (3000, 12);
+    std::fill (h.begin() + 1000, h.end(), 0.9e-6f);
+    h[2000] = -0.9e-6f;
+    const auto x = randomSignal (6000, 13);
+
+    FFTConvolver full, trimmed;
+    full.init (64, h.data(), h.size());
+    trimmed.init (64, h.data(), 1000);
+    const std::vector<size_t> calls { x.size() };
+    EXPECT_EQ (convolveInCalls (full, x, calls), convolveInCalls (trimmed, x, calls));
+}
+
+TEST (FFTConvolver, SilentWithoutAResponse)
+{
+    const std::vector<float> faint (4096, 0.99e-6f);
+    const auto x = randomSignal (3000, 14);
+    const std::vector<float> silence (x.size(), 0.0f);
+    const std::vector<size_t> calls { 100, 0, 2900 };
+
+    FFTConvolver fresh, belowThreshold, noSamples, noBlockSize;
+    belowThreshold.init (64, faint.data(), faint.size());
+    noSamples.init (64, nullptr, 100);
+    EXPECT_FALSE (noBlockSize.init (0, faint.data(), faint.size()));
+
+    for (auto* convolver : { &fresh, &belowThreshold, &noSamples, &noBlockSize })
+        EXPECT_EQ (convolveInCalls (*convolver, x, calls), silence);
+}
+
+TEST (FFTConvolver, KeepsItsOwnCopyOfTheResponse)
+{
+    auto h = randomSignal (2500, 15);
+    const auto x = randomSignal (8000, 16);
+    const std::vector<size_t> calls { x.size() };
+
+    FFTConvolver reference, convolver;
+    reference.init (64, h.data(), h.size());
+    convolver.init (64, h.data(), h.size());
+    std::fill (h.begin(), h.end(), 0.5f);
+    EXPECT_EQ (convolveInCalls (convolver, x, calls), convolveInCalls (reference, x, calls));
+}
+
+TEST (FFTConvolver, ReinitStartsFromSilence)
+{
+    const auto h = randomSignal (3000, 17);
+    const auto x = randomSignal (9000, 18);
+    const std::vector<size_t> calls { 777, 8223 };
+
+    FFTConvolver used, fresh;
+    used.init (64, h.data(), h.size());
+    convolveInCalls (used, randomSignal (5000, 19), { 4321, 679 });
+    used.init (64, h.data(), h.size());
+    fresh.init (64, h.data(), h.size());
+    EXPECT_EQ (convolveInCalls (used, x, calls), convolveInCalls (fresh, x, calls));
+}
+
+// A stray NaN from upstream spoils the output only while it is within reach of the response.
+TEST (FFTConvolver, RecoversFromANaNInTheInput)
+{
+    const auto h = randomSignal (3000, 23);
+    auto x = randomSignal (20000, 24);
+    auto clean = x;
+    x[1000] = std::numeric_limits<float>::quiet_NaN();
+    clean[1000] = 0.0f;
+    const std::vector<size_t> calls (x.size() / 100, 100);
+
+    FFTConvolver spoilt, reference;
+    spoilt.init (64, h.data(), h.size());
+    reference.init (64, h.data(), h.size());
+    const auto y = convolveInCalls (spoilt, x, calls);
+    const auto expected = convolveInCalls (reference, clean, calls);
+
+    EXPECT_TRUE (std::isnan (y[1000]));
+    const auto recovered = (std::ptrdiff_t) (1000 + 2 * h.size());
+    EXPECT_TRUE (std::equal (y.begin() + recovered, y.end(), expected.begin() + recovered));
+}
+
+TEST (FFTConvolver, ProcessNeitherAllocatesNorFrees)
+{
+    for (size_t taps : { 1u, 100u, 1024u, 8192u })
+    {
+        const auto h = randomSignal (taps, 20);
+        const auto x = randomSignal (50000, 21);
+        std::vector<float> y (x.size());
+        const auto callLengths = randomCallLengths (x.size(), 22);
+        FFTConvolver convolver;
+        convolver.init (64, h.data(), h.size());
+
+        size_t allocations = 0, deallocations = 0;
+        {
+            testsupport::ScopedAllocationCounter counter;
+            size_t done = 0;
+
+            for (auto n : callLengths)
+            {
+                convolver.process (x.data() + done, y.data() + done, n);
+                done += n;
+            }
+
+            allocations = counter.allocations();
+            deallocations = counter.deallocations();
+        }
+
+        EXPECT_EQ (allocations, 0u) << taps << " taps";
+        EXPECT_EQ (deallocations, 0u) << taps << " taps";
+    }
+}
+
+TEST (AllocationCounter, SeesAllocationsOnItsThread)
+{
+    size_t allocations = 0, deallocations = 0;
+    {
+        testsupport::ScopedAllocationCounter counter;
+        int* volatile p = new int (1);   // volatile: the pair may not be optimised away
+        delete p;
+        allocations = counter.allocations();
+        deallocations = counter.deallocations();
+    }
+
+    EXPECT_EQ (allocations, 1u);
+    EXPECT_EQ (deallocations, 1u);
+}
+} // namespace
+} // namespace fftconvolver
