@@ -12,7 +12,7 @@
 // (with repetitions, the table takes each figure's lowest.)
 #include "engine/fftconvolver/DirectConvolver.h"
 #include "engine/fftconvolver/FFTConvolver.h"
-#include "../tests/support/RandomSignal.h"
+#include "support/RandomSignal.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>

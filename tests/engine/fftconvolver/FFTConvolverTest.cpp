@@ -1,6 +1,6 @@
 #include "engine/fftconvolver/FFTConvolver.h"
 
-#include "support/AllocationCounter.h"
+#include "support/RealtimeProbe.h"
 #include "support/RandomSignal.h"
 
 #include <gtest/gtest.h>
@@ -212,8 +212,11 @@ TEST (FFTConvolver, RecoversFromANaNInTheInput)
     EXPECT_TRUE (std::equal (y.begin() + recovered, y.end(), expected.begin() + recovered));
 }
 
-TEST (FFTConvolver, ProcessNeitherAllocatesNorFrees)
+TEST (FFTConvolver, ProcessNeitherAllocatesNorFreesNorLocks)
 {
+    if (! realtime::available())
+        GTEST_SKIP() << "sanitizer builds own malloc and the pthread calls";
+
     for (size_t taps : { 1u, 100u, 1024u, 8192u })
     {
         const auto h = randomSignal (taps, 20);
@@ -223,9 +226,9 @@ TEST (FFTConvolver, ProcessNeitherAllocatesNorFrees)
         FFTConvolver convolver;
         convolver.init (64, h.data(), h.size());
 
-        size_t allocations = 0, deallocations = 0;
+        realtime::Counts counts;
         {
-            testsupport::ScopedAllocationCounter counter;
+            const realtime::ScopedProbe probe;
             size_t done = 0;
 
             for (auto n : callLengths)
@@ -234,28 +237,14 @@ TEST (FFTConvolver, ProcessNeitherAllocatesNorFrees)
                 done += n;
             }
 
-            allocations = counter.allocations();
-            deallocations = counter.deallocations();
+            counts = probe.counts();
         }
 
-        EXPECT_EQ (allocations, 0u) << taps << " taps";
-        EXPECT_EQ (deallocations, 0u) << taps << " taps";
+        EXPECT_EQ (counts.allocations, 0) << taps << " taps";
+        EXPECT_EQ (counts.frees, 0) << taps << " taps";
+        EXPECT_EQ (counts.locks, 0) << taps << " taps";
     }
 }
 
-TEST (AllocationCounter, SeesAllocationsOnItsThread)
-{
-    size_t allocations = 0, deallocations = 0;
-    {
-        testsupport::ScopedAllocationCounter counter;
-        int* volatile p = new int (1);   // volatile: the pair may not be optimised away
-        delete p;
-        allocations = counter.allocations();
-        deallocations = counter.deallocations();
-    }
-
-    EXPECT_EQ (allocations, 1u);
-    EXPECT_EQ (deallocations, 1u);
-}
 } // namespace
 } // namespace fftconvolver
