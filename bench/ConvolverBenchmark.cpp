@@ -201,7 +201,7 @@ public:
         // With repetitions, the lowest of each figure: the run the machine disturbed least.
         for (const auto& run : runs)
         {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
+            if (run.error_occurred || run.run_type != Run::RT_Iteration || run.counters.count ("ns_per_sample") == 0)
                 continue;
 
             const auto mean = run.counters.at ("ns_per_sample").value;

@@ -1,0 +1,78 @@
+// What an idle instance costs: nothing recorded, "Smooth" at 100 %, no editor,
+// processing silence in real time (512-sample blocks at 48 kHz) for ten
+// seconds. While no target exists the worker redesigns the filter on every
+// pass, so this is where a wasteful design shows. Reported as the process's
+// CPU time over the wall time, a percentage of one core, next to the same host
+// loop run without the plug-in in the same run (the host's own pacing costs a
+// little too); the difference is the instance's cost.
+#include "processor/PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <sys/resource.h>
+#include <thread>
+
+namespace
+{
+constexpr double idleSampleRate = 48000.0;
+constexpr int idleBlockSize = 512;
+constexpr auto idleDuration = std::chrono::seconds (10);
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
+         + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
+}
+
+// Runs the host's real-time loop for the idle duration, processing silence
+// through the processor when there is one; returns the CPU percentage of one core.
+double runHostLoop (MurkwellAudioProcessor* processor)
+{
+    juce::AudioBuffer<float> buffer (2, idleBlockSize);
+    juce::MidiBuffer midi;
+    const auto blockPeriod = std::chrono::duration_cast<std::chrono::steady_clock::duration> (
+        std::chrono::duration<double> (idleBlockSize / idleSampleRate));
+
+    const auto cpuAtStart = processCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    auto nextBlock = start;
+
+    while (std::chrono::steady_clock::now() - start < idleDuration)
+    {
+        buffer.clear();
+
+        if (processor != nullptr)
+            processor->processBlock (buffer, midi);
+
+        nextBlock += blockPeriod;
+        std::this_thread::sleep_until (nextBlock);
+    }
+
+    const auto wallSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    return 100.0 * (processCpuSeconds() - cpuAtStart) / wallSeconds;
+}
+
+void BM_IdleInstance (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    for (auto _ : state)
+    {
+        const auto hostAlone = runHostLoop (nullptr);
+
+        MurkwellAudioProcessor processor;
+        processor.getParameterByIndex (ParameterIndex::smooth).setValueNotifyingHost (1.0f);
+        processor.prepareToPlay (idleSampleRate, idleBlockSize);
+        const auto withInstance = runHostLoop (&processor);
+
+        state.counters["host_loop_cpu_percent"] = hostAlone;
+        state.counters["with_instance_cpu_percent"] = withInstance;
+        state.counters["instance_cpu_percent"] = withInstance - hostAlone;
+    }
+}
+} // namespace
+
+BENCHMARK (BM_IdleInstance)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();

@@ -1,0 +1,157 @@
+#include "engine/SpectrumMatcher.h"
+#include "support/RandomSignal.h"
+#include "support/StoppedWorker.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::shared_ptr<fftconvolver::FFTConvolver> convolverOf (std::vector<float> ir)
+{
+    auto c = std::make_shared<fftconvolver::FFTConvolver>();
+    c->init (64, ir.data(), ir.size());
+    return c;
+}
+
+juce::AudioBuffer<float> noiseBuffer (int channels, int length, unsigned seed)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        const auto x = testsupport::randomSignal ((size_t) length, seed + (unsigned) ch);
+        std::copy (x.begin(), x.end(), buffer.getWritePointer (ch));
+    }
+    return buffer;
+}
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel, float scaleOfB = 1.0f)
+{
+    float largest = 0.0f;
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        largest = std::max (largest, std::abs (a.getSample (channel, i) - scaleOfB * b.getSample (channel, i)));
+    return largest;
+}
+
+struct AuditionTest : ::testing::Test
+{
+    AuditionTest() { e.auditionEnabled = true; }
+
+    QuietEngine quiet;
+    SpectrumMatcher& e = quiet.engine;
+};
+} // namespace
+
+TEST_F (AuditionTest, AudioPassesUntilTheFirstRebuildThenThroughAUnitImpulse)
+{
+    const auto input = noiseBuffer (2, 1000, 1);
+    auto buffer = input;
+    e.process (buffer);
+    EXPECT_EQ (largestDifference (buffer, input, 0), 0.0f);
+
+    e.runWorkerPass(); // nothing recorded: the design fails and a unit impulse goes in
+    ASSERT_TRUE (e.impulseResponse.empty());
+    ASSERT_NE (e.convolvers.leftConvolver, nullptr);
+    EXPECT_TRUE (e.rebuildNeeded);
+
+    buffer = input;
+    e.process (buffer);
+    EXPECT_EQ (largestDifference (buffer, input, 0), 0.0f);
+    EXPECT_EQ (largestDifference (buffer, input, 1), 0.0f);
+}
+
+TEST_F (AuditionTest, EachChannelThroughItsOwnConvolverAndMonoThroughTheLeftOnly)
+{
+    e.convolvers.install (convolverOf ({ 0.5f }), convolverOf ({ 1e-7f }));
+    const auto input = noiseBuffer (2, 3000, 2);
+
+    auto stereo = input;
+    e.process (stereo);
+    EXPECT_EQ (largestDifference (stereo, input, 0, 0.5f), 0.0f);
+    EXPECT_EQ (stereo.getMagnitude (1, 0, 3000), 0.0f); // a response below 1e-6 is silence
+
+    juce::AudioBuffer<float> mono (1, 3000);
+    mono.copyFrom (0, 0, input, 0, 0, 3000);
+    e.process (mono);
+    EXPECT_EQ (largestDifference (mono, input, 0, 0.5f), 0.0f);
+}
+
+TEST_F (AuditionTest, OffOrRecordingPassesTheAudioUnchanged)
+{
+    e.convolvers.install (convolverOf ({ 0.5f }), convolverOf ({ 0.5f }));
+    const auto input = noiseBuffer (2, 2000, 3);
+
+    for (const int mode : { 0, 1, 2 })
+    {
+        e.auditionEnabled = mode != 0;
+        e.recordTarget = mode == 1;
+        e.recordSource = mode == 2;
+        auto buffer = input;
+        e.process (buffer);
+        EXPECT_EQ (largestDifference (buffer, input, 0), 0.0f) << mode;
+        EXPECT_EQ (largestDifference (buffer, input, 1), 0.0f) << mode;
+    }
+}
+
+TEST_F (AuditionTest, LiveCapturesTheDryInputWhileAuditioning)
+{
+    e.convolvers.install (convolverOf ({ 0.0f, 1.0f }), convolverOf ({ 0.0f, 1.0f }));
+    e.liveEnabled = true;
+    auto buffer = noiseBuffer (1, 8192, 4);
+    const auto input = buffer;
+
+    e.process (buffer);
+
+    auto* frame = e.analysisFrame.takeNewest();
+    ASSERT_NE (frame, nullptr);
+    EXPECT_EQ ((*frame)[100], input.getSample (0, 100));    // dry
+    EXPECT_EQ (buffer.getSample (0, 100), input.getSample (0, 99)); // delayed by one sample
+}
+
+TEST_F (AuditionTest, BlocksLongerThanTheScratchGoInPieces)
+{
+    auto ir = testsupport::randomSignal (1500, 5);
+    const auto input = noiseBuffer (2, 50000, 6);
+
+    e.convolvers.install (convolverOf (ir), convolverOf (ir));
+    auto whole = input;
+    e.process (whole);
+
+    QuietEngine other;
+    other.engine.auditionEnabled = true;
+    other.engine.convolvers.install (convolverOf (ir), convolverOf (ir));
+    auto pieces = input;
+    for (int start = 0; start < 50000; start += 512)
+    {
+        const auto length = std::min (512, 50000 - start);
+        juce::AudioBuffer<float> view (pieces.getArrayOfWritePointers(), 2, start, length);
+        other.engine.process (view);
+    }
+
+    EXPECT_LT (largestDifference (whole, pieces, 0), 1e-5f);
+    EXPECT_LT (largestDifference (whole, pieces, 1), 1e-5f);
+    EXPECT_GT (largestDifference (whole, input, 0), 0.1f);
+}
+
+TEST_F (AuditionTest, ReplacedConvolversAreFreedByTheWorkerOnceNoBlockHoldsThem)
+{
+    e.convolvers.install (convolverOf ({ 1.0f }), convolverOf ({ 1.0f }));
+    std::weak_ptr<fftconvolver::FFTConvolver> first = e.convolvers.leftConvolver;
+
+    {
+        // An audio block in flight holds the pair it started with.
+        auto inFlight = e.convolvers.takeForBlock();
+        e.convolvers.install (convolverOf ({ 0.5f }), convolverOf ({ 0.5f }));
+        e.convolvers.releaseRetired();
+        EXPECT_FALSE (first.expired());
+        EXPECT_EQ (inFlight.left, first.lock().get());
+    }
+
+    e.convolvers.releaseRetired();
+    EXPECT_TRUE (first.expired());
+    EXPECT_EQ (e.convolvers.numRetired(), 0u);
+
+    // Without a block in flight a replaced pair goes at the next release.
+    e.convolvers.install (convolverOf ({ 0.25f }), convolverOf ({ 0.25f }));
+    e.convolvers.releaseRetired();
+    EXPECT_EQ (e.convolvers.numRetired(), 0u);
+}
