@@ -15,7 +15,6 @@ struct Feeder
 {
     explicit Feeder (SpectrumMatcher& e, int channels = 1) : engine (e), numChannels (channels) {}
 
-    // Returns how many frames were handed over while the samples went in.
     void feed (const std::vector<float>& samples, std::mt19937& rng, int longestBlock = 700)
     {
         size_t done = 0;
@@ -43,6 +42,15 @@ std::vector<float> ramp (size_t length, float start)
     std::iota (x.begin(), x.end(), start);
     return x;
 }
+
+// A quiet engine (no worker running) with a mono feeder.
+struct CaptureTest : ::testing::Test
+{
+    QuietEngine quiet;
+    SpectrumMatcher& e = quiet.engine;
+    std::mt19937 rng { 1 };
+    Feeder feeder { e };
+};
 
 std::vector<float> sine (size_t length, double cyclesPerSample, float amplitude)
 {
@@ -86,12 +94,8 @@ TEST (Capture, FirstFrameAtThe8192ndSampleThenEvery2048WhateverTheSplit)
     }
 }
 
-TEST (Capture, OnlyWhileRecordingOrLive)
+TEST_F (CaptureTest, OnlyWhileRecordingOrLive)
 {
-    QuietEngine quiet;
-    auto& e = quiet.engine;
-    std::mt19937 rng (1);
-    Feeder feeder (e);
 
     feeder.feed (ramp (10000, 0.0f), rng);
     EXPECT_EQ (e.fifoPos, 0);
@@ -106,12 +110,8 @@ TEST (Capture, OnlyWhileRecordingOrLive)
     EXPECT_EQ (e.fifoPos, 100);
 }
 
-TEST (Capture, SineLandsInItsBinWithItsLevel)
+TEST_F (CaptureTest, SineLandsInItsBinWithItsLevel)
 {
-    QuietEngine quiet;
-    auto& e = quiet.engine;
-    std::mt19937 rng (2);
-    Feeder feeder (e);
     e.recordTarget = true;
 
     // Bin 1000 exactly; the window's mean, about 0.54, and the 1/4096 scale
@@ -148,12 +148,8 @@ TEST (Capture, StereoSumDoublesACentredSignalMonoTakesTheFirstChannel)
     EXPECT_NEAR (level[1] / level[0], 2.0f, 1e-5f);
 }
 
-TEST (Capture, FramesCountWhereTheSwitchesStandWhenAnalysed)
+TEST_F (CaptureTest, FramesCountWhereTheSwitchesStandWhenAnalysed)
 {
-    QuietEngine quiet;
-    auto& e = quiet.engine;
-    std::mt19937 rng (4);
-    Feeder feeder (e);
     e.recordTarget = true;
     feeder.feed (testsupport::randomSignal (8192, 5), rng);
     e.recordTarget = false;
@@ -174,12 +170,8 @@ TEST (Capture, FramesCountWhereTheSwitchesStandWhenAnalysed)
     EXPECT_EQ (e.targetSum, e.sourceSum);
 }
 
-TEST (Capture, LiveHistoryKeepsTheNewest32)
+TEST_F (CaptureTest, LiveHistoryKeepsTheNewest32)
 {
-    QuietEngine quiet;
-    auto& e = quiet.engine;
-    std::mt19937 rng (5);
-    Feeder feeder (e);
     e.setParameter (11, 1.0);
     e.rebuildNeeded = false;
     std::vector<std::vector<float>> analysed;
@@ -198,12 +190,8 @@ TEST (Capture, LiveHistoryKeepsTheNewest32)
     EXPECT_FALSE (e.rebuildNeeded); // live frames alone ask for no rebuild
 }
 
-TEST (Capture, AParameterChangeBetweenPassesStillRebuildsWhenAFrameArrives)
+TEST_F (CaptureTest, AParameterChangeBetweenPassesStillRebuildsWhenAFrameArrives)
 {
-    QuietEngine quiet;
-    auto& e = quiet.engine;
-    std::mt19937 rng (6);
-    Feeder feeder (e);
     e.liveEnabled = true;
     e.rebuildNeeded = false;
     feeder.feed (testsupport::randomSignal (8192, 7), rng);
