@@ -21,6 +21,43 @@ int continuationBytesAfter (unsigned char lead)
 }
 
 //==============================================================================
+// Follows a text character by character and tells when a run of digits grows
+// longer than JUCE's number readers take safely: more than 18 digits in a row
+// (read into a 64-bit integer) or more than 9 in an exponent (read into an int).
+class DigitRuns
+{
+public:
+    bool accept (char c)
+    {
+        const auto isDigit = c >= '0' && c <= '9';
+
+        if (isDigit)
+        {
+            if (run++ == 0)
+                limit = exponentNext ? longestSafeExponentDigits : longestSafeIntegerDigits;
+        }
+        else
+        {
+            // An exponent follows 'e' or 'E' right after a digit or a point, with an optional sign.
+            if ((c == 'e' || c == 'E') && ((previous >= '0' && previous <= '9') || previous == '.'))
+                exponentNext = true;
+            else if (! ((c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
+                exponentNext = false;
+
+            run = 0;
+        }
+
+        previous = c;
+        return run <= limit;
+    }
+
+private:
+    int run = 0, limit = longestSafeIntegerDigits;
+    bool exponentNext = false;
+    char previous = 0;
+};
+
+//==============================================================================
 // A small forward-only reader of XML markup.
 class XmlScanner
 {
@@ -127,11 +164,13 @@ private:
             if (! at ('"') && ! at ('\''))
                 return false;
 
+            // Attribute values may be read as numbers (a parameter's value).
             const auto quote = *p++;
+            DigitRuns digits;
 
             while (! atEnd() && *p != quote)
             {
-                if (*p == '<') return false;
+                if (*p == '<' || ! digits.accept (*p)) return false;
                 if (*p == '&') { if (! reference()) return false; }
                 else ++p;
             }
@@ -241,11 +280,11 @@ bool isSafeXmlText (const char* text, size_t numBytes)
 
 bool isSafeJsonText (const char* text, size_t numBytes)
 {
-    bool inString = false, escaped = false, exponentNext = false;
-    int digitRun = 0, depth = 0, digitLimit = longestSafeIntegerDigits;
-    char previous = 0;
+    bool inString = false, escaped = false;
+    int depth = 0;
+    DigitRuns digits;
 
-    for (size_t i = 0; i < numBytes && text[i] != 0; previous = text[i++])
+    for (size_t i = 0; i < numBytes && text[i] != 0; ++i)
     {
         const auto c = text[i];
 
@@ -257,24 +296,8 @@ bool isSafeJsonText (const char* text, size_t numBytes)
             continue;
         }
 
-        if (c >= '0' && c <= '9')
-        {
-            if (digitRun++ == 0)
-                digitLimit = exponentNext ? longestSafeExponentDigits : longestSafeIntegerDigits;
-
-            if (digitRun > digitLimit)
-                return false;
-
-            continue;
-        }
-
-        // An exponent follows 'e' or 'E' right after a digit or a point, with an optional sign.
-        if ((c == 'e' || c == 'E') && ((previous >= '0' && previous <= '9') || previous == '.'))
-            exponentNext = true;
-        else if (! ((c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
-            exponentNext = false;
-
-        digitRun = 0;
+        if (! digits.accept (c))
+            return false;
 
         if (c == '"')
             inString = true;

@@ -1,5 +1,6 @@
 #include "processor/PluginSettings.h"
 
+#include "processor/IntegerReading.h"
 #include "processor/ParserInputChecks.h"
 
 PluginSettings pluginSettings;
@@ -105,7 +106,8 @@ void readSettingsData (const juce::MemoryBlock& content, PluginSettings& setting
     const auto json = juce::JSON::parse (juce::String::createStringFromData (bytes, (int) content.getSize()));
 
     if (json.hasProperty (widthKey))
-        settings.pluginWidth = (int) json[widthKey];
+        if (const auto width = intOf (json[widthKey]))
+            settings.pluginWidth = *width;
 
     if (json.hasProperty (irPathKey))
         settings.irSavePath = json[irPathKey].toString();

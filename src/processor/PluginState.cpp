@@ -1,5 +1,6 @@
 // The plug-in state: the parameter tree plus both spectrum sums with their frame
 // counts, in JUCE's binary XML wrapper.
+#include "processor/IntegerReading.h"
 #include "processor/ParserInputChecks.h"
 #include "processor/PluginProcessor.h"
 
@@ -52,7 +53,9 @@ void restoreSpectrum (juce::XmlElement& root, const char* tag, SpectrumMatcher& 
         return;
 
     const auto text = element->getAllSubText();
-    const auto storedCount = element->getIntAttribute (countAttribute, 1);
+    const auto storedCount = element->hasAttribute (countAttribute)
+                                 ? leadingIntOf (element->getStringAttribute (countAttribute))
+                                 : 1;
     root.removeChildElement (element, true);
 
     const std::lock_guard<std::mutex> lock (engine.mutex);

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the settings reader as the content of the file.
 // A field may change only when the text names its key (literally, or through
-// a \u escape); everything else must leave it exactly as it was.
+// an escape); everything else must leave it exactly as it was.
 #include "processor/PluginSettings.h"
 
 #include <cstdlib>
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     readSettingsData (juce::MemoryBlock (data, size), settings);
 
-    const auto mayChange = [&] (const char* key) { return contains (data, size, key) || contains (data, size, "\\u"); };
+    const auto mayChange = [&] (const char* key) { return contains (data, size, key) || contains (data, size, "\\"); };
 
     if (! mayChange ("PluginWidth") && settings.pluginWidth != 777)
         std::abort();

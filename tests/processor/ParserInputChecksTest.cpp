@@ -43,6 +43,10 @@ TEST (ParserInputChecks, Xml)
         { "<V><X></V></X>", false },           // tags cross
         { "<V><X>", false },                   // never closed
         { "<V a=1/>", false },                  // unquoted attribute
+        { "<V value=\"0.30000001192092896\" n=\"-12\"/>", true },
+        { "<V value=\"5e123456789\"/>", true },
+        { "<V value=\"5e1234567890\"/>", false }, // the exponent overflows JUCE's reader
+        { "<V value=\"1234567890123456789\"/>", false },
         { "<V a=\"<\"/>", false },
         { "<V>a<b</V>", false },
         { "<V>&amp</V>", false },

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 namespace
@@ -79,6 +80,9 @@ TEST_F (SettingsTest, ReadsTheKeysItKnowsAndNothingElse)
         { "width as text with digits", R"({"PluginWidth": "12abc"})", 12, "/data/irs", "/data/spectra" },
         { "width as text without digits", R"({"PluginWidth": "wide"})", 0, "/data/irs", "/data/spectra" },
         { "path as a number", R"({"IrSavePath": 42})", 512, "42", "/data/spectra" },
+        { "width beyond int", R"({"PluginWidth": 1e300})", 512, "/data/irs", "/data/spectra" },
+        { "width as the smallest int in text", R"({"PluginWidth": "-2147483648"})", std::numeric_limits<int>::min(), "/data/irs", "/data/spectra" },
+        { "a number too long to read", R"({"PluginWidth": 12345678901234567890})", 512, "/data/irs", "/data/spectra" },
         { "not JSON", "PluginWidth=800", 512, "/data/irs", "/data/spectra" },
         { "empty", "", 512, "/data/irs", "/data/spectra" },
         { "an array", "[1, 2, 3]", 512, "/data/irs", "/data/spectra" },

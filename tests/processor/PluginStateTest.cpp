@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -198,6 +199,7 @@ TEST_F (StateTest, SpectrumElementsAreReadAsFarAsTheyReach)
         { "whole", fullText, "9", 9, sizeof (Spectrum) },
         { "without blocksProcessed", fullText, nullptr, 1, sizeof (Spectrum) },
         { "count that is not a number", fullText, "many", 0, sizeof (Spectrum) },
+        { "count of the smallest int", fullText, "-2147483648", std::numeric_limits<int>::min(), sizeof (Spectrum) },
         { "100 characters, no padding", fullText.substring (0, 100), "2", 2, 75 },
         { "longer than a spectrum", fullText.dropLastCharacters (1) + fullText + fullText, "3", 3, sizeof (Spectrum) },
         { "broken off by a foreign character", fullText.substring (0, 400) + "*" + fullText.substring (401), "4", 4, 300 },
