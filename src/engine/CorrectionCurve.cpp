@@ -3,17 +3,96 @@
 #include "engine/EngineConstants.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
-// Placeholder until the curve design lands: no smoothing, and a flat curve.
-void smoothSpectrum (float, const float* in, float* out)
+namespace
 {
-    out[0] = in[0];
+constexpr float binSpacing = 1.0f / (float) engine::frameSize;   // bin k lies at k * rate / 8192 Hz
+constexpr float dbToExponent = 0.05f;                           // gain = 10^(dB * 0.05)
 
-    for (int i = 1; i < engine::nyquistBin; ++i)
-        out[i] = out[engine::frameSize - i] = in[i];
+const float log10Of22000 = log10f (22000.0f);
+const float axisStart = log10f (30.0f) / log10Of22000;
+
+// A gain raised to the power `share` (0 to 1), by way of decibels; the fades move
+// the gain linearly in dB along the logarithmic axis.
+float scaleInDecibels (float share, float gain)
+{
+    return powf (10.0f, (share * (log10f (gain) * 20.0f)) * dbToExponent);
+}
+} // namespace
+
+float logFrequencyAxis (float hz)
+{
+    return (log10f (hz) / log10Of22000 - axisStart) / (1.0f - axisStart);
 }
 
-void computeCorrectionCurve (const CorrectionCurveInputs&, float* curve)
+void computeCorrectionCurve (const CorrectionCurveInputs& inputs, float* curve)
 {
-    std::fill (curve, curve + engine::frameSize, 1.0f);
+    const auto* target = inputs.targetSum;
+    const auto* source = inputs.sourceSum;
+
+    // Average magnitudes with the user's level trims. No target frame: a division
+    // by zero, on purpose (see the header).
+    const auto targetScale = inputs.targetGain / (float) inputs.targetBlockCount;
+    const auto sourceScale = inputs.sourceGain / (float) inputs.sourceBlockCount;
+
+    std::vector<float> ratio ((size_t) engine::frameSize, 0.0f);
+    std::vector<float> smoothed ((size_t) engine::frameSize, 0.0f);
+    std::vector<float> result ((size_t) engine::frameSize, 0.0f);
+
+    // The choice rests on the source frame count alone, whatever the sum holds.
+    if (inputs.sourceBlockCount != 0)
+        for (size_t k = 0; k < ratio.size(); ++k)
+            ratio[k] = (targetScale * target[k]) / (sourceScale * source[k]);
+    else
+        for (size_t k = 0; k < ratio.size(); ++k)
+            ratio[k] = targetScale * target[k];
+
+    smoothSpectrum (inputs.smoothAmount, ratio.data(), smoothed.data());
+
+    const auto binHz = (float) inputs.sampleRate * binSpacing;
+    const auto lows = inputs.lowsHz;
+    const auto lowsStart = lows * 0.5f;
+    const auto highs = inputs.highsHz;
+    const auto highsEnd = highs + highs;
+    const auto depth = inputs.amount;
+    const auto flatShare = 1.0f - depth;
+
+    for (int i = 0; i < engine::nyquistBin; ++i)
+    {
+        const auto f = (float) i * binHz;
+        const auto s = smoothed[(size_t) i];
+        float m;
+
+        // Full correction from "Lows" up, none at or below half "Lows".
+        if (lowsStart >= f)
+            m = 1.0f;
+        else if (lows > f)
+            m = scaleInDecibels ((logFrequencyAxis (f) - logFrequencyAxis (lowsStart))
+                                     / (logFrequencyAxis (lows) - logFrequencyAxis (lowsStart)),
+                                 s);
+        else
+            m = s;
+
+        // Full correction up to "Highs", none at or above twice "Highs".
+        if (! (highs >= f))
+        {
+            if (highsEnd > f)
+                m = scaleInDecibels (1.0f - (logFrequencyAxis (f) - logFrequencyAxis (highs))
+                                                / (logFrequencyAxis (highsEnd) - logFrequencyAxis (highs)),
+                                     m);
+            else
+                m = 1.0f;
+        }
+
+        const auto value = depth * m + flatShare;
+        result[(size_t) i] = value;
+
+        if (i >= 1)
+            result[(size_t) (engine::frameSize - i)] = value;
+    }
+
+    result[(size_t) engine::nyquistBin] = 1.0f;
+    std::copy (result.begin(), result.end(), curve);
 }
