@@ -1,6 +1,7 @@
 #include "engine/SpectrumSmoothing.h"
 
 #include "engine/EngineConstants.h"
+#include "engine/RecentResults.h"
 
 #include <juce_core/juce_core.h>
 
@@ -10,8 +11,20 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
+
+// Defined to 0 by a build that checks the one-bin path alone.
+#ifndef VARNELLE_SMOOTH_WITH_SSE
+ #if defined(__SSE2__) || defined(_M_X64)
+  #define VARNELLE_SMOOTH_WITH_SSE 1
+ #else
+  #define VARNELLE_SMOOTH_WITH_SSE 0
+ #endif
+#endif
+
+#if VARNELLE_SMOOTH_WITH_SSE
+ #include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -19,9 +32,11 @@ constexpr int numBins = engine::nyquistBin;   // bins 0 to 4095 are smoothed
 constexpr int maximumSideTaps = 99;
 constexpr double pi = juce::MathConstants<double>::pi;
 
-// Bins are smoothed in blocks of neighbours, one bin per lane, so that the
-// compiler can run the lanes side by side in vector registers. Each lane does
-// exactly the arithmetic of the scalar loop, in the same order.
+// Bins are smoothed in blocks of neighbours, one bin per vector lane, four
+// vectors of four. Each lane does exactly the arithmetic of the one-bin loop,
+// in the same order; a lane whose kernel has fewer taps than its block's widest
+// keeps its sum unchanged for the extra taps (adding a zero-weighted tap would
+// turn -0 into +0 and infinity into NaN).
 constexpr int lanes = 16;
 constexpr int numBlocks = numBins / lanes;
 
@@ -38,7 +53,7 @@ struct SmoothingKernel
         {
             auto& info = blocks[(size_t) block];
             info.firstWeight = weights.size();
-            bool sameTapsInEveryLane = true;
+            bool everyLaneSmoothed = true;
 
             for (int lane = 0; lane < lanes; ++lane)
             {
@@ -69,9 +84,10 @@ struct SmoothingKernel
 
                 norms[(size_t) bin] = norm;
                 taps[(size_t) bin] = count;
+                tapLimits[(size_t) bin] = (float) count;
                 info.maximumTaps = std::max (info.maximumTaps, count);
-                sameTapsInEveryLane = sameTapsInEveryLane && count == taps[(size_t) (block * lanes)]
-                                      && smoothed[(size_t) bin];
+                info.minimumTaps = lane == 0 ? count : std::min (info.minimumTaps, count);
+                everyLaneSmoothed = everyLaneSmoothed && smoothed[(size_t) bin];
             }
 
             // Tap-major layout, zero where a lane has fewer taps than the block.
@@ -80,58 +96,38 @@ struct SmoothingKernel
                     weights.push_back (j < taps[(size_t) (block * lanes + lane)] ? laneWeights[(size_t) lane][(size_t) j]
                                                                                    : 0.0f);
 
-            // The lanes run side by side only where none of them reaches below bin 0.
-            info.lanesAlike = sameTapsInEveryLane && block * lanes - info.maximumTaps >= 0;
+            // Lanes run side by side only where every bin is averaged and none
+            // reaches below bin 0, whose index is clamped (the lowest few blocks).
+            info.lanesSideBySide = everyLaneSmoothed && block * lanes - info.maximumTaps >= 0;
         }
     }
 
     struct Block
     {
         size_t firstWeight = 0;
+        int minimumTaps = 0;   // taps that every lane of the block has
         int maximumTaps = 0;
-        bool lanesAlike = false;   // every lane smoothed with the same tap count, no clamping
+        bool lanesSideBySide = false;   // every lane averaged, no left index clamped
     };
 
     const float amount;
     std::array<bool, numBins> smoothed {};   // W > 1: averaged; otherwise copied
     std::array<int, numBins> taps {};        // side taps on each side
+    std::array<float, numBins> tapLimits {}; // the same, as floats to compare in vector lanes
     std::array<float, numBins> norms {};     // 1 + the sum of both sides' weights, summed in tap order
     std::array<Block, numBlocks> blocks {};
     std::vector<float> weights;              // per block: maximumTaps rows of `lanes` weights
 };
 
-bool sameBits (float a, float b)
-{
-    uint32_t bitsA, bitsB;
-    std::memcpy (&bitsA, &a, sizeof (float));
-    std::memcpy (&bitsB, &b, sizeof (float));
-    return bitsA == bitsB;
-}
-
-// The worker and the message thread usually ask for the same amount; a few slots
-// let a moving "Smooth" knob build each kernel once.
+// The worker and the message thread usually ask for the same amount; a few
+// entries let a moving "Smooth" knob build each kernel once. Keyed by the bits
+// of the amount, so that every float (NaN too) finds its own kernel.
 std::shared_ptr<const SmoothingKernel> kernelFor (float amount)
 {
-    constexpr size_t keptKernels = 4;
-    static std::mutex mutex;                                                       // guards both below
-    static std::array<std::shared_ptr<const SmoothingKernel>, keptKernels> recent; // kernels are immutable once built
-    static size_t nextSlot = 0;
-
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-
-        for (const auto& kernel : recent)
-            if (kernel != nullptr && sameBits (kernel->amount, amount))
-                return kernel;
-    }
-
-    // Built outside the lock: a few milliseconds of cosines must not hold up the other thread.
-    auto kernel = std::make_shared<const SmoothingKernel> (amount);
-
-    const std::lock_guard<std::mutex> lock (mutex);
-    recent[nextSlot] = kernel;
-    nextSlot = (nextSlot + 1) % recent.size();
-    return kernel;
+    static RecentResults<uint32_t, SmoothingKernel, 4> kernels;
+    uint32_t bits;
+    std::memcpy (&bits, &amount, sizeof (bits));
+    return kernels.get (bits, [amount] { return std::make_shared<const SmoothingKernel> (amount); });
 }
 
 float smoothOneBin (const SmoothingKernel& kernel, const float* in, int bin)
@@ -149,25 +145,48 @@ float smoothOneBin (const SmoothingKernel& kernel, const float* in, int bin)
     return sum / kernel.norms[(size_t) bin];
 }
 
-void smoothBlockOfAlikeLanes (const SmoothingKernel& kernel, const SmoothingKernel::Block& block,
-                              const float* in, float* out, int firstBin)
+#if VARNELLE_SMOOTH_WITH_SSE
+void smoothLanesSideBySide (const SmoothingKernel& kernel, const SmoothingKernel::Block& block,
+                            const float* in, float* out, int firstBin)
 {
-    std::array<float, lanes> sums;
-    std::copy_n (in + firstBin, lanes, sums.begin());
-    const auto* weight = kernel.weights.data() + block.firstWeight;
+    constexpr int groups = lanes / 4;
+    __m128 sums[groups], tapLimits[groups];
 
-    for (int j = 1; j <= block.maximumTaps; ++j, weight += lanes)
+    for (int g = 0; g < groups; ++g)
     {
-        const auto* left = in + firstBin - j;
-        const auto* right = in + firstBin + j;
-
-        for (int lane = 0; lane < lanes; ++lane)
-            sums[(size_t) lane] += (left[lane] + right[lane]) * weight[lane];
+        sums[g] = _mm_loadu_ps (in + firstBin + 4 * g);
+        tapLimits[g] = _mm_loadu_ps (kernel.tapLimits.data() + firstBin + 4 * g);
     }
 
-    for (int lane = 0; lane < lanes; ++lane)
-        out[firstBin + lane] = sums[(size_t) lane] / kernel.norms[(size_t) (firstBin + lane)];
+    const auto* weight = kernel.weights.data() + block.firstWeight;
+    int j = 1;
+
+    for (; j <= block.minimumTaps; ++j, weight += lanes)
+    {
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto pair = _mm_add_ps (_mm_loadu_ps (in + firstBin - j + 4 * g), _mm_loadu_ps (in + firstBin + j + 4 * g));
+            sums[g] = _mm_add_ps (sums[g], _mm_mul_ps (pair, _mm_loadu_ps (weight + 4 * g)));
+        }
+    }
+
+    for (; j <= block.maximumTaps; ++j, weight += lanes)
+    {
+        const auto tap = _mm_set1_ps ((float) j);
+
+        for (int g = 0; g < groups; ++g)
+        {
+            const auto pair = _mm_add_ps (_mm_loadu_ps (in + firstBin - j + 4 * g), _mm_loadu_ps (in + firstBin + j + 4 * g));
+            const auto added = _mm_add_ps (sums[g], _mm_mul_ps (pair, _mm_loadu_ps (weight + 4 * g)));
+            const auto active = _mm_cmple_ps (tap, tapLimits[g]);
+            sums[g] = _mm_or_ps (_mm_and_ps (active, added), _mm_andnot_ps (active, sums[g]));
+        }
+    }
+
+    for (int g = 0; g < groups; ++g)
+        _mm_storeu_ps (out + firstBin + 4 * g, _mm_div_ps (sums[g], _mm_loadu_ps (kernel.norms.data() + firstBin + 4 * g)));
 }
+#endif
 } // namespace
 
 void smoothSpectrum (float amount, const float* in, float* out)
@@ -176,14 +195,20 @@ void smoothSpectrum (float amount, const float* in, float* out)
 
     for (int block = 0; block < numBlocks; ++block)
     {
-        const auto& info = kernel->blocks[(size_t) block];
         const auto firstBin = block * lanes;
 
-        if (info.lanesAlike)
-            smoothBlockOfAlikeLanes (*kernel, info, in, out, firstBin);
-        else
-            for (int bin = firstBin; bin < firstBin + lanes; ++bin)
-                out[bin] = smoothOneBin (*kernel, in, bin);
+#if VARNELLE_SMOOTH_WITH_SSE
+        const auto& info = kernel->blocks[(size_t) block];
+
+        if (info.lanesSideBySide)
+        {
+            smoothLanesSideBySide (*kernel, info, in, out, firstBin);
+            continue;
+        }
+#endif
+
+        for (int bin = firstBin; bin < firstBin + lanes; ++bin)
+            out[bin] = smoothOneBin (*kernel, in, bin);
     }
 
     for (int i = 1; i < numBins; ++i)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/CorrectionCurve.h"
+
 #include <complex>
 #include <cstdint>
 #include <functional>
@@ -26,6 +28,13 @@ std::vector<float> randomValues (size_t count, float low, float high, uint32_t s
 // the inverse scaled by 1/N. Independent of the code under test.
 std::vector<std::complex<double>> referenceFft (std::vector<std::complex<double>> x, bool inverse);
 std::vector<std::complex<double>> referenceFft (const std::vector<float>& realSignal);
+
+// The smoothing and the correction curve written down step by step, with every
+// kernel and every axis position computed afresh where it is needed. The
+// engine's versions keep kernels and tables and run bins side by side; they
+// must agree with these bit for bit.
+void smoothSpectrumStepByStep (float amount, const float* in, float* out);
+void correctionCurveStepByStep (const CorrectionCurveInputs& inputs, float* curve);
 
 // Same value bit for bit, or both NaN.
 bool sameFloat (float a, float b);

@@ -16,53 +16,6 @@ namespace
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float infinity = std::numeric_limits<float>::infinity();
 
-// The smoothing written down step by step, with every kernel built afresh for
-// every bin. The engine's version keeps kernels and runs bins side by side; the
-// two must agree bit for bit.
-void smoothLiterally (float amount, const float* in, float* out)
-{
-    constexpr double pi = 3.141592653589793;
-
-    for (int i = 0; i < nyquistBin; ++i)
-    {
-        const auto width = (amount * 4.0f) * log2f ((float) (i + 1));
-
-        if (! (width > 1.0f))
-        {
-            out[i] = in[i];
-        }
-        else
-        {
-            float weights[99];
-            int taps = 0;
-
-            for (int j = 1; j <= 99; ++j)
-            {
-                const auto angle = (float) (((double) j * pi) / (double) width);
-
-                if ((double) angle > pi)
-                    break;
-
-                weights[taps++] = (cosf (angle) + 1.0f) * 0.5f;
-            }
-
-            auto sum = in[i];
-            auto norm = 1.0f;
-
-            for (int j = 1; j <= taps; ++j)
-            {
-                sum += (in[std::max (i - j, 0)] + in[i + j]) * weights[j - 1];
-                norm += weights[j - 1] + weights[j - 1];
-            }
-
-            out[i] = sum / norm;
-        }
-
-        if (i >= 1)
-            out[frameSize - i] = out[i];
-    }
-}
-
 std::vector<float> smoothed (float amount, const std::vector<float>& in, float bin4096 = 0.0f)
 {
     std::vector<float> out ((size_t) frameSize, 0.0f);
@@ -71,10 +24,10 @@ std::vector<float> smoothed (float amount, const std::vector<float>& in, float b
     return out;
 }
 
-std::vector<float> smoothedLiterally (float amount, const std::vector<float>& in)
+std::vector<float> smoothedStepByStep (float amount, const std::vector<float>& in)
 {
     std::vector<float> out ((size_t) frameSize, 0.0f);
-    smoothLiterally (amount, in.data(), out.data());
+    smoothSpectrumStepByStep (amount, in.data(), out.data());
     return out;
 }
 
@@ -102,7 +55,7 @@ std::vector<std::vector<float>> testInputs()
 }
 } // namespace
 
-TEST (Smoothing, MatchesTheLiteralKernelBitForBit)
+TEST (Smoothing, MatchesTheStepByStepVersionBitForBit)
 {
     const float amounts[] = { 0.0f, 0.0001f, 0.1f, 0.2499f, 0.25f, 0.2501f, 0.33f, 0.5f, 0.7777f,
                               0.9999f, 1.0f, -0.5f, 1.5f, 2.0f, 30.0f, notANumber, infinity };
@@ -110,7 +63,7 @@ TEST (Smoothing, MatchesTheLiteralKernelBitForBit)
 
     auto expectSame = [] (float amount, const std::vector<float>& input, size_t inputIndex)
     {
-        const auto expected = smoothedLiterally (amount, input);
+        const auto expected = smoothedStepByStep (amount, input);
         const auto actual = smoothed (amount, input);
         const auto at = firstDifference (actual.data(), expected.data(), frameSize);
         EXPECT_EQ (at, -1) << "amount " << amount << ", input " << inputIndex << ": bin " << at << " is "
@@ -135,7 +88,7 @@ TEST (Smoothing, AlternatingAmountsKeepTheirOwnKernels)
     std::vector<std::vector<float>> expected;
 
     for (const auto amount : amounts)
-        expected.push_back (smoothedLiterally (amount, input));
+        expected.push_back (smoothedStepByStep (amount, input));
 
     for (int round = 0; round < 3; ++round)
         for (size_t a = 0; a < std::size (amounts); ++a)
@@ -150,7 +103,7 @@ TEST (Smoothing, TwoThreadsWithDifferentAmountsGetTheirOwnResults)
     std::vector<std::vector<float>> expected;
 
     for (const auto amount : amounts)
-        expected.push_back (smoothedLiterally (amount, input));
+        expected.push_back (smoothedStepByStep (amount, input));
 
     auto run = [&] (size_t offset, int& failures)
     {
