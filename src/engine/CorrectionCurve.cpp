@@ -1,9 +1,12 @@
 #include "engine/CorrectionCurve.h"
 
 #include "engine/EngineConstants.h"
+#include "engine/RecentResults.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -13,6 +16,25 @@ constexpr float dbToExponent = 0.05f;                           // gain = 10^(dB
 
 const float log10Of22000 = log10f (22000.0f);
 const float axisStart = log10f (30.0f) / log10Of22000;
+
+using BinPositions = std::array<float, engine::nyquistBin>;
+
+// Where each bin lies on the fade axis at a host rate: the same for every curve
+// at that rate, and a logarithm per bin to compute.
+std::shared_ptr<const BinPositions> binPositionsOnAxis (int sampleRate, float binHz)
+{
+    static RecentResults<int, BinPositions, 2> positions;
+
+    return positions.get (sampleRate, [binHz]
+    {
+        auto table = std::make_shared<BinPositions>();
+
+        for (size_t i = 0; i < table->size(); ++i)
+            (*table)[i] = logFrequencyAxis ((float) i * binHz);
+
+        return table;
+    });
+}
 
 // A gain raised to the power `share` (0 to 1), by way of decibels; the fades move
 // the gain linearly in dB along the logarithmic axis.
@@ -59,6 +81,13 @@ void computeCorrectionCurve (const CorrectionCurveInputs& inputs, float* curve)
     const auto depth = inputs.amount;
     const auto flatShare = 1.0f - depth;
 
+    // Band-edge positions on the fade axis; unused (and possibly log10 (0)) when a zone is empty.
+    const auto lowsStartOnAxis = logFrequencyAxis (lowsStart);
+    const auto lowsZoneOnAxis = logFrequencyAxis (lows) - lowsStartOnAxis;
+    const auto highsOnAxis = logFrequencyAxis (highs);
+    const auto highsZoneOnAxis = logFrequencyAxis (highsEnd) - highsOnAxis;
+    const auto binPositions = binPositionsOnAxis (inputs.sampleRate, binHz);
+
     for (int i = 0; i < engine::nyquistBin; ++i)
     {
         const auto f = (float) i * binHz;
@@ -69,9 +98,7 @@ void computeCorrectionCurve (const CorrectionCurveInputs& inputs, float* curve)
         if (lowsStart >= f)
             m = 1.0f;
         else if (lows > f)
-            m = scaleInDecibels ((logFrequencyAxis (f) - logFrequencyAxis (lowsStart))
-                                     / (logFrequencyAxis (lows) - logFrequencyAxis (lowsStart)),
-                                 s);
+            m = scaleInDecibels (((*binPositions)[(size_t) i] - lowsStartOnAxis) / lowsZoneOnAxis, s);
         else
             m = s;
 
@@ -79,9 +106,7 @@ void computeCorrectionCurve (const CorrectionCurveInputs& inputs, float* curve)
         if (! (highs >= f))
         {
             if (highsEnd > f)
-                m = scaleInDecibels (1.0f - (logFrequencyAxis (f) - logFrequencyAxis (highs))
-                                                / (logFrequencyAxis (highsEnd) - logFrequencyAxis (highs)),
-                                     m);
+                m = scaleInDecibels (1.0f - ((*binPositions)[(size_t) i] - highsOnAxis) / highsZoneOnAxis, m);
             else
                 m = 1.0f;
         }

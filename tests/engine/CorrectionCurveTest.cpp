@@ -61,6 +61,46 @@ double decibels (double gain) { return 20.0 * std::log10 (gain); }
 double logPosition (double f, double a, double b) { return std::log (f / a) / std::log (b / a); }
 } // namespace
 
+TEST (CorrectionCurve, MatchesTheStepByStepVersionBitForBit)
+{
+    // Every host rate, smoothing and band setting, with nothing recorded, a
+    // target alone and both sides; the rates alternate so that kept tables are
+    // replaced and found again.
+    const auto target = randomValues ((size_t) frameSize, 0.0f, 40.0f, 61);
+    auto source = randomValues ((size_t) frameSize, 0.0f, 40.0f, 62);
+    source[3000] = 0.0f;
+
+    struct Band { float lowsHz; float highsHz; };
+    const Band bands[] = { { 0.0f, 24000.0f }, { 120.5f, 2500.0f }, { 500.0f, 2000.0f }, { 37.0f, 9000.0f } };
+    const int recordedFrames[][2] = { { 0, 0 }, { 7, 0 }, { 7, 9 } };
+
+    for (const auto smooth : { 0.0f, 0.37f, 1.0f })
+    for (const auto& band : bands)
+    for (const auto& frames : recordedFrames)
+    for (const auto sampleRate : { 44100, 96000, 48000, 88200, 44100 })
+    {
+        CorrectionCurveInputs inputs;
+        inputs.targetSum = target.data();
+        inputs.sourceSum = source.data();
+        inputs.targetBlockCount = frames[0];
+        inputs.sourceBlockCount = frames[1];
+        inputs.targetGain = 1.3f;
+        inputs.sourceGain = 0.7f;
+        inputs.smoothAmount = smooth;
+        inputs.lowsHz = band.lowsHz;
+        inputs.highsHz = band.highsHz;
+        inputs.amount = 0.8f;
+        inputs.sampleRate = sampleRate;
+
+        std::vector<float> expected ((size_t) frameSize), actual ((size_t) frameSize);
+        correctionCurveStepByStep (inputs, expected.data());
+        computeCorrectionCurve (inputs, actual.data());
+        const auto at = firstDifference (actual.data(), expected.data(), frameSize);
+        ASSERT_EQ (at, -1) << "smooth " << smooth << ", band " << band.lowsHz << " to " << band.highsHz << ", frames "
+                           << frames[0] << "/" << frames[1] << ", " << sampleRate << " Hz: bin " << at;
+    }
+}
+
 TEST (CorrectionCurve, BandEdgesTakeExactlyTheirValues)
 {
     // A ratio of 2 (target twice the source) in every bin; no smoothing, full depth.
