@@ -177,7 +177,9 @@ TEST (MinimumPhase, EnergyComesFirst)
             ASSERT_GE (ours[(size_t) n], twin[(size_t) n] - tolerance) << name << ", sample " << n;
 
             if (n < nyquistBin)
+            {
                 ASSERT_GE (ours[(size_t) n], linear[(size_t) n] - tolerance) << name << ", sample " << n;
+            }
         }
 
         EXPECT_NEAR (linear.back(), ours.back(), 1.0e-4 * ours.back()) << name;
@@ -219,8 +221,10 @@ TEST (MinimumPhase, FullLengthDesignKeepsTheCurveInTheAudibleBand)
             const auto hz = (double) k * rate / frameSize;
 
             if (hz >= 50.0 && hz <= 20000.0)
+            {
                 ASSERT_NEAR (20.0 * std::log10 (std::abs (spectrum[(size_t) k]) / curve[(size_t) k]), 0.0, 0.75)
                     << name << ", bin " << k;
+            }
         }
     }
 }
