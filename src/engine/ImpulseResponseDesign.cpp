@@ -118,7 +118,9 @@ DesignedImpulseResponse designImpulseResponse (const float* correctionCurve,
     if (! isDesignableCurve (correctionCurve))
         return {};
 
-    auto minimumPhase = makeMinimumPhase (linearPhaseResponse (correctionCurve, irFft));
+    // All five transforms on the engine's own object: another instance's design
+    // never waits for this one.
+    auto minimumPhase = makeMinimumPhase (linearPhaseResponse (correctionCurve, irFft), &irFft);
 
     if (std::isnan (minimumPhase[0]))
         return {};

@@ -56,22 +56,22 @@ ComplexVector toComplexVector (std::vector<float> samples)
     return toComplexVector (samples.data(), (int) samples.size());
 }
 
-ComplexVector forwardFft (ComplexVector x)
+ComplexVector forwardFft (ComplexVector x, const juce::dsp::FFT* fft)
 {
     const auto order = orderOfLength (x.size());
 
-    if (order < 0)
+    if (order < 0 || (fft != nullptr && (size_t) fft->getSize() != x.size()))
         return {};
 
     ComplexVector result (x.size());
-    sharedFft (order).perform (x.data(), result.data(), false);
+    (fft != nullptr ? *fft : sharedFft (order)).perform (x.data(), result.data(), false);
     return result;
 }
 
-ComplexVector scaledForwardFft (ComplexVector x)
+ComplexVector scaledForwardFft (ComplexVector x, const juce::dsp::FFT* fft)
 {
     const auto length = x.size();
-    auto result = forwardFft (std::move (x));
+    auto result = forwardFft (std::move (x), fft);
 
     if (result.empty())
         return result;
@@ -116,10 +116,10 @@ std::vector<float> negatedImaginaryParts (ComplexVector x)
     return result;
 }
 
-ComplexVector foldCepstrum (std::vector<float> logMagnitudes)
+ComplexVector foldCepstrum (std::vector<float> logMagnitudes, const juce::dsp::FFT* fft)
 {
     const auto length = logMagnitudes.size();
-    auto spectrum = forwardFft (toComplexVector (std::move (logMagnitudes)));
+    auto spectrum = forwardFft (toComplexVector (std::move (logMagnitudes)), fft);
 
     if (spectrum.empty())
         return spectrum;
@@ -136,13 +136,13 @@ ComplexVector foldCepstrum (std::vector<float> logMagnitudes)
         spectrum[k] = { re + re, im + im };
     }
 
-    return scaledForwardFft (std::move (spectrum));
+    return scaledForwardFft (std::move (spectrum), fft);
 }
 
-std::vector<float> makeMinimumPhase (std::vector<float> h)
+std::vector<float> makeMinimumPhase (std::vector<float> h, const juce::dsp::FFT* fft)
 {
     const auto length = h.size();
-    auto spectrum = forwardFft (toComplexVector (std::move (h)));
+    auto spectrum = forwardFft (toComplexVector (std::move (h)), fft);
 
     if (spectrum.empty())
         return {};
@@ -156,7 +156,7 @@ std::vector<float> makeMinimumPhase (std::vector<float> h)
         if (std::isinf (logMagnitudes[k]))
             logMagnitudes[k] = zeroBinLogMagnitude;
 
-    const auto phase = negatedImaginaryParts (foldCepstrum (std::move (logMagnitudes)));
+    const auto phase = negatedImaginaryParts (foldCepstrum (std::move (logMagnitudes), fft));
 
     // The negated phase with a forward transform on the way back gives the same
     // signal as the textbook inverse transform with the folded cepstrum's phase.
@@ -171,7 +171,7 @@ std::vector<float> makeMinimumPhase (std::vector<float> h)
     for (size_t k = 1; k < half; ++k)
         spectrum[length - k] = std::conj (spectrum[k]);
 
-    const auto minimumPhaseSpectrum = scaledForwardFft (std::move (spectrum));
+    const auto minimumPhaseSpectrum = scaledForwardFft (std::move (spectrum), fft);
     std::vector<float> result (length);
 
     for (size_t i = 0; i < length; ++i)

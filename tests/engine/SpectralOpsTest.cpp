@@ -71,13 +71,13 @@ TEST (SpectralOps, KeptTransformObjectsGiveTheBitsOfFreshOnes)
         const auto length = (size_t) 1 << order;
         const auto x = randomComplex (length, (uint32_t) order);
 
-        juce::dsp::FFT fresh (order);
+        const juce::dsp::FFT fresh (order);
         ComplexVector expected (length);
         fresh.perform (x.data(), expected.data(), false);
 
-        for (int repeat = 0; repeat < 2; ++repeat)
+        for (const auto* given : { (const juce::dsp::FFT*) nullptr, (const juce::dsp::FFT*) nullptr, &fresh })
         {
-            const auto result = forwardFft (x);
+            const auto result = forwardFft (x, given);
             ASSERT_EQ (result.size(), length);
 
             for (size_t k = 0; k < length; ++k)
@@ -87,6 +87,14 @@ TEST (SpectralOps, KeptTransformObjectsGiveTheBitsOfFreshOnes)
             }
         }
     }
+}
+
+TEST (SpectralOps, AGivenTransformObjectMustFitTheLength)
+{
+    const juce::dsp::FFT order10 (10);
+    EXPECT_EQ (forwardFft (ComplexVector (1024), &order10).size(), 1024u);
+    EXPECT_TRUE (forwardFft (ComplexVector (2048), &order10).empty());
+    EXPECT_TRUE (makeMinimumPhase (std::vector<float> (2048, 1.0f), &order10).empty());
 }
 
 TEST (SpectralOps, ScaledForwardFftDividesEveryPartByTheLength)
