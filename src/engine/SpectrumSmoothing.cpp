@@ -130,9 +130,13 @@ std::shared_ptr<const SmoothingKernel> kernelFor (float amount)
     return kernels.get (bits, [amount] { return std::make_shared<const SmoothingKernel> (amount); });
 }
 
+// A NaN bin stays that NaN whatever its neighbours: its sum starts with it, and
+// x86 arithmetic passes on the NaN of its first operand. While nothing has been
+// recorded every ratio bin is NaN, and this spares the idle worker the kernel's
+// weights (most of a megabyte it would otherwise fetch every 10 ms).
 float smoothOneBin (const SmoothingKernel& kernel, const float* in, int bin)
 {
-    if (! kernel.smoothed[(size_t) bin])
+    if (! kernel.smoothed[(size_t) bin] || std::isnan (in[bin]))
         return in[bin];
 
     const auto lane = bin % lanes;
@@ -151,11 +155,19 @@ void smoothLanesSideBySide (const SmoothingKernel& kernel, const SmoothingKernel
 {
     constexpr int groups = lanes / 4;
     __m128 sums[groups], tapLimits[groups];
+    int nanLanes = 0;
 
     for (int g = 0; g < groups; ++g)
     {
         sums[g] = _mm_loadu_ps (in + firstBin + 4 * g);
         tapLimits[g] = _mm_loadu_ps (kernel.tapLimits.data() + firstBin + 4 * g);
+        nanLanes |= _mm_movemask_ps (_mm_cmpunord_ps (sums[g], sums[g])) << (4 * g);
+    }
+
+    if (nanLanes == (1 << lanes) - 1)
+    {
+        std::copy_n (in + firstBin, lanes, out + firstBin);
+        return;
     }
 
     const auto* weight = kernel.weights.data() + block.firstWeight;

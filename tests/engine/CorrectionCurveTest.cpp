@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,10 +70,11 @@ TEST (CorrectionCurve, MatchesTheStepByStepVersionBitForBit)
     const auto target = randomValues ((size_t) frameSize, 0.0f, 40.0f, 61);
     auto source = randomValues ((size_t) frameSize, 0.0f, 40.0f, 62);
     source[3000] = 0.0f;
+    const std::vector<float> cleared ((size_t) frameSize, 0.0f);
 
     struct Band { float lowsHz; float highsHz; };
     const Band bands[] = { { 0.0f, 24000.0f }, { 120.5f, 2500.0f }, { 500.0f, 2000.0f }, { 37.0f, 9000.0f } };
-    const int recordedFrames[][2] = { { 0, 0 }, { 7, 0 }, { 7, 9 } };
+    const int recordedFrames[][2] = { { 0, 0 }, { -1, 0 }, { 7, 0 }, { 7, 9 } };   // -1: cleared, count 0
 
     for (const auto smooth : { 0.0f, 0.37f, 1.0f })
     for (const auto& band : bands)
@@ -80,9 +82,9 @@ TEST (CorrectionCurve, MatchesTheStepByStepVersionBitForBit)
     for (const auto sampleRate : { 44100, 96000, 48000, 88200, 44100 })
     {
         CorrectionCurveInputs inputs;
-        inputs.targetSum = target.data();
+        inputs.targetSum = frames[0] < 0 ? cleared.data() : target.data();
         inputs.sourceSum = source.data();
-        inputs.targetBlockCount = frames[0];
+        inputs.targetBlockCount = std::max (frames[0], 0);
         inputs.sourceBlockCount = frames[1];
         inputs.targetGain = 1.3f;
         inputs.sourceGain = 0.7f;

@@ -44,14 +44,16 @@ std::vector<std::vector<float>> testInputs()
     withHoles[1000] = infinity;
     withHoles[3000] = notANumber;
 
-    // gT = gain / 0 times a sum that is zero except where something was loaded.
-    auto idle = mirroredSpectrum ([] (int bin) { return bin % 50 == 0 ? infinity : notANumber; });
+    // gT = gain / 0 times a zero sum (NaN), or times a sum that holds something (infinity).
+    auto idle = std::vector<float> ((size_t) frameSize, notANumber);
+    auto idleWithLeftovers = mirroredSpectrum ([] (int bin) { return bin % 50 == 0 ? infinity : notANumber; });
+    auto nanWithNumbers = mirroredSpectrum ([] (int bin) { return bin % 300 < 20 ? 1.0f : notANumber; });
     auto allInfinite = std::vector<float> ((size_t) frameSize, infinity);
 
     auto tiny = randomValues ((size_t) frameSize, 0.0f, 1.0e-37f, 4);   // subnormal sums and products
 
     return { mirroredSpectrum ([&] (int bin) { return positive[(size_t) bin]; }),
-             mixed, withHoles, idle, allInfinite, tiny };
+             mixed, withHoles, idle, idleWithLeftovers, nanWithNumbers, allInfinite, tiny };
 }
 } // namespace
 
