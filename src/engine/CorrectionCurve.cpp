@@ -59,19 +59,20 @@ void computeCorrectionCurve (const CorrectionCurveInputs& inputs, float* curve)
     const auto targetScale = inputs.targetGain / (float) inputs.targetBlockCount;
     const auto sourceScale = inputs.sourceGain / (float) inputs.sourceBlockCount;
 
-    std::vector<float> ratio ((size_t) engine::frameSize, 0.0f);
-    std::vector<float> smoothed ((size_t) engine::frameSize, 0.0f);
-    std::vector<float> result ((size_t) engine::frameSize, 0.0f);
+    // Every bin of these is written before it is read (smoothed[4096] is never read).
+    const std::unique_ptr<float[]> ratio (new float[engine::frameSize]);
+    const std::unique_ptr<float[]> smoothed (new float[engine::frameSize]);
+    const std::unique_ptr<float[]> result (new float[engine::frameSize]);
 
     // The choice rests on the source frame count alone, whatever the sum holds.
     if (inputs.sourceBlockCount != 0)
-        for (size_t k = 0; k < ratio.size(); ++k)
+        for (size_t k = 0; k < (size_t) engine::frameSize; ++k)
             ratio[k] = (targetScale * target[k]) / (sourceScale * source[k]);
     else
-        for (size_t k = 0; k < ratio.size(); ++k)
+        for (size_t k = 0; k < (size_t) engine::frameSize; ++k)
             ratio[k] = targetScale * target[k];
 
-    smoothSpectrum (inputs.smoothAmount, ratio.data(), smoothed.data());
+    smoothSpectrum (inputs.smoothAmount, ratio.get(), smoothed.get());
 
     const auto binHz = (float) inputs.sampleRate * binSpacing;
     const auto lows = inputs.lowsHz;
@@ -119,5 +120,5 @@ void computeCorrectionCurve (const CorrectionCurveInputs& inputs, float* curve)
     }
 
     result[(size_t) engine::nyquistBin] = 1.0f;
-    std::copy (result.begin(), result.end(), curve);
+    std::copy_n (result.get(), engine::frameSize, curve);
 }
