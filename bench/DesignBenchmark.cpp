@@ -53,20 +53,46 @@ double referenceFftSeconds()
     return seconds;
 }
 
-// Times the benchmark loop and reports its time per iteration against the period
-// it must fit into and against the reference transform.
+// Times the body alone (not `prepare`, which runs before each body) and reports
+// its time per iteration against the period it must fit into and against the
+// reference transform.
+template <typename Body, typename Prepare>
+void runAndReport (benchmark::State& state, const char* shareName, double periodSeconds, Body&& body, Prepare&& prepare)
+{
+    std::chrono::steady_clock::duration timed {};
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        timed += std::chrono::steady_clock::now() - start;
+    }
+
+    const auto seconds = std::chrono::duration<double> (timed).count() / (double) state.iterations();
+    state.counters[shareName] = 100.0 * seconds / periodSeconds;
+    state.counters["fft_units"] = seconds / referenceFftSeconds();
+}
+
 template <typename Body>
 void runAndReport (benchmark::State& state, const char* shareName, double periodSeconds, Body&& body)
 {
-    const auto start = std::chrono::steady_clock::now();
+    runAndReport (state, shareName, periodSeconds, std::forward<Body> (body), [] {});
+}
 
-    for (auto _ : state)
-        body();
+// Evicts this core's caches (L1 and L2), as the 10 ms between two worker passes
+// in a busy host would.
+void evictCoreCaches()
+{
+    static std::vector<char> elsewhere ((size_t) 16 << 20);
 
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count()
-                         / (double) state.iterations();
-    state.counters[shareName] = 100.0 * seconds / periodSeconds;
-    state.counters["fft_units"] = seconds / referenceFftSeconds();
+    for (size_t i = 0; i < elsewhere.size(); i += 64)
+        elsewhere[i] = (char) (elsewhere[i] + 1);
+
+    benchmark::ClobberMemory();
 }
 
 // An instance after a few seconds of recording: noisy, sloping target and source averages.
@@ -122,7 +148,8 @@ void fullDesign (benchmark::State& state)
 }
 
 // Nothing recorded: the curve is computed (it is drawn) and the design turned
-// away, every 10 ms. Arguments: "Smooth" in percent, host rate.
+// away, every 10 ms. Arguments: "Smooth" in percent, host rate, caches evicted
+// before each pass (1) or kept warm (0).
 void idlePass (benchmark::State& state)
 {
     RecordedInstance instance (0);
@@ -131,13 +158,16 @@ void idlePass (benchmark::State& state)
     instance.inputs.smoothAmount = (float) state.range (0) / 100.0f;
     instance.inputs.sampleRate = (int) state.range (1);
     instance.settings.sampleRate = (int) state.range (1);
+    const bool cold = state.range (2) != 0;
 
-    runAndReport (state, "pct_of_period", workerPeriodSeconds, [&]
+    auto pass = [&]
     {
         computeCorrectionCurve (instance.inputs, instance.curve.data());
         auto design = designImpulseResponse (instance.curve.data(), instance.settings, instance.irFft);
         benchmark::DoNotOptimize (design.samples.data());
-    });
+    };
+
+    runAndReport (state, "pct_of_period", workerPeriodSeconds, pass, [cold] { if (cold) evictCoreCaches(); });
 
     if (! designImpulseResponse (instance.curve.data(), instance.settings, instance.irFft).samples.empty())
         state.SkipWithError ("the idle design did not fail");
@@ -161,9 +191,12 @@ void curveWithNewSmoothAmount (benchmark::State& state)
 
 BENCHMARK (fullDesign)->ArgName ("irLength")->Arg (1024)->Arg (2048)->Arg (4096)->Arg (8192)
     ->Unit (benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK (idlePass)->ArgNames ({ "smoothPercent", "rate" })
-    ->Args ({ 0, 48000 })->Args ({ 50, 48000 })->Args ({ 100, 48000 })->Args ({ 100, 96000 })->Args ({ 0, 96000 })
+BENCHMARK (idlePass)->ArgNames ({ "smoothPercent", "rate", "cold" })
+    ->ArgsProduct ({ { 0, 50, 100 }, { 48000, 96000 }, { 0 } })
     ->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (idlePass)->ArgNames ({ "smoothPercent", "rate", "cold" })
+    ->ArgsProduct ({ { 0, 50, 100 }, { 48000, 96000 }, { 1 } })
+    ->Iterations (2000)->Unit (benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK (curveWithNewSmoothAmount)->Unit (benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK_MAIN();
