@@ -54,6 +54,7 @@ struct SmoothingKernel
             auto& info = blocks[(size_t) block];
             info.firstWeight = weights.size();
             bool everyLaneSmoothed = true;
+            bool everyLaneCopied = true;
 
             for (int lane = 0; lane < lanes; ++lane)
             {
@@ -88,6 +89,7 @@ struct SmoothingKernel
                 info.maximumTaps = std::max (info.maximumTaps, count);
                 info.minimumTaps = lane == 0 ? count : std::min (info.minimumTaps, count);
                 everyLaneSmoothed = everyLaneSmoothed && smoothed[(size_t) bin];
+                everyLaneCopied = everyLaneCopied && ! smoothed[(size_t) bin];
             }
 
             // Tap-major layout, zero where a lane has fewer taps than the block.
@@ -99,6 +101,7 @@ struct SmoothingKernel
             // Lanes run side by side only where every bin is averaged and none
             // reaches below bin 0, whose index is clamped (the lowest few blocks).
             info.lanesSideBySide = everyLaneSmoothed && block * lanes - info.maximumTaps >= 0;
+            info.lanesCopied = everyLaneCopied;
         }
     }
 
@@ -108,6 +111,7 @@ struct SmoothingKernel
         int minimumTaps = 0;   // taps that every lane of the block has
         int maximumTaps = 0;
         bool lanesSideBySide = false;   // every lane averaged, no left index clamped
+        bool lanesCopied = false;       // no lane averaged ("Smooth" 0, the lowest bins)
     };
 
     const float amount;
@@ -208,10 +212,15 @@ void smoothSpectrum (float amount, const float* in, float* out)
     for (int block = 0; block < numBlocks; ++block)
     {
         const auto firstBin = block * lanes;
-
-#if VARNELLE_SMOOTH_WITH_SSE
         const auto& info = kernel->blocks[(size_t) block];
 
+        if (info.lanesCopied)
+        {
+            std::copy_n (in + firstBin, lanes, out + firstBin);
+            continue;
+        }
+
+#if VARNELLE_SMOOTH_WITH_SSE
         if (info.lanesSideBySide)
         {
             smoothLanesSideBySide (*kernel, info, in, out, firstBin);
