@@ -46,6 +46,7 @@ std::vector<float> linearPhaseResponse (const float* correctionCurve, const juce
 
 float interpolateTable (const float* table, float position)
 {
+    jassert (position >= 0.0f && position < (float) tableSize);
     const auto i0 = (int) position;
     const auto i1 = (int) (position + 1.0f);
     const auto fraction = position - (float) i0;
@@ -56,12 +57,13 @@ float interpolateTable (const float* table, float position)
 std::vector<float> resampleResponse (const float* response, int sampleRate, int irSampleRate, int irLength)
 {
     // Positions advance by repeated single-precision addition, not as k * step:
-    // the accumulated rounding is part of the result.
+    // the accumulated rounding is part of the result. A rate that is not
+    // positive stops the positions at once instead of reading outside the table.
     const auto step = (float) sampleRate / (float) irSampleRate;
-    std::vector<float> resampled ((size_t) irLength, 0.0f);
+    std::vector<float> resampled ((size_t) std::max (irLength, 0), 0.0f);
     auto position = 0.0f;
 
-    for (size_t k = 0; k < resampled.size() && position < (float) tableSize; ++k)
+    for (size_t k = 0; k < resampled.size() && position >= 0.0f && position < (float) tableSize; ++k)
     {
         resampled[k] = interpolateTable (response, position);
         position += step;

@@ -139,6 +139,9 @@ TEST (ImpulseResponseDesign, ResamplingFillsWhatTheResponseCannotCoverWithZeros)
         { 192000, 44100, 2048, 1882 },
         { 192000, 44100, 1024, 1024 },
         { 44100, 96000, 8192, 8192 },   // step below 1: more positions than needed
+        { 48000, -44100, 1024, 1 },     // rates no caller passes: defined, nothing read outside
+        { 48000, 0, 1024, 1 },
+        { 0, 0, 1024, 1 },
     };
 
     const std::vector<float> ones ((size_t) frameSize, 1.0f);
