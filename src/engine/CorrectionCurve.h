@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/SpectrumSmoothing.h"
+
 // What the correction curve is designed from: the two spectrum sums with their
 // frame counts and the parameter-driven settings, as the engine holds them.
 struct CorrectionCurveInputs
@@ -17,10 +19,16 @@ struct CorrectionCurveInputs
     int sampleRate = 48000;             // host rate: sets the bin spacing
 };
 
-// Frequency-dependent raised-cosine smoothing of a mirrored 8192-bin spectrum.
-// Writes out[0..4095] and their mirror; out[4096] keeps what the caller put there.
-// in and out must not overlap.
-void smoothSpectrum (float amount, const float* in, float* out);
-
-// Writes the 8192-bin correction curve (a linear gain per bin) into curve.
+// Writes the 8192-bin correction curve (a linear gain per bin) into curve: the
+// level-adjusted target over the level-adjusted source (the target alone while
+// no source frame exists), smoothed, faded to 0 dB below and above the band of
+// "Lows" and "Highs" along a logarithmic frequency axis, and blended towards
+// 0 dB by "Amount". Bin 4096 is 1.0 and bin 8192 - k equals bin k.
+//
+// Nothing is checked: while no target frame exists the level scale divides by
+// zero and every bin inside the band comes out infinite or NaN, which the
+// impulse-response design rejects.
 void computeCorrectionCurve (const CorrectionCurveInputs& inputs, float* curve);
+
+// The logarithmic frequency axis of the band fades: 30 Hz maps to 0, 22000 Hz to 1.
+float logFrequencyAxis (float hz);

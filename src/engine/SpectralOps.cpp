@@ -2,12 +2,18 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace
 {
 constexpr int minimumFftOrder = 6;
 constexpr int maximumFftOrder = 16;
+
+// Stands in for the log-magnitude of an exactly zero bin 0 or N/2: e^-10, about 4.5e-5.
+constexpr float zeroBinLogMagnitude = -10.0f;
 
 int orderOfLength (size_t length)
 {
@@ -18,6 +24,22 @@ int orderOfLength (size_t length)
     return -1;
 }
 } // namespace
+
+const juce::dsp::FFT& sharedFft (int order)
+{
+    jassert (order >= minimumFftOrder && order <= maximumFftOrder);
+
+    static std::mutex mutex;
+    static std::array<std::unique_ptr<juce::dsp::FFT>, maximumFftOrder + 1> ffts;
+
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto& fft = ffts[(size_t) order];
+
+    if (fft == nullptr)
+        fft = std::make_unique<juce::dsp::FFT> (order);
+
+    return *fft;
+}
 
 ComplexVector toComplexVector (const float* samples, int count)
 {
@@ -34,16 +56,31 @@ ComplexVector toComplexVector (std::vector<float> samples)
     return toComplexVector (samples.data(), (int) samples.size());
 }
 
-ComplexVector forwardFft (ComplexVector x)
+ComplexVector forwardFft (ComplexVector x, const juce::dsp::FFT* fft)
 {
     const auto order = orderOfLength (x.size());
 
-    if (order < 0)
+    if (order < 0 || (fft != nullptr && (size_t) fft->getSize() != x.size()))
         return {};
 
-    juce::dsp::FFT fft (order);
     ComplexVector result (x.size());
-    fft.perform (x.data(), result.data(), false);
+    (fft != nullptr ? *fft : sharedFft (order)).perform (x.data(), result.data(), false);
+    return result;
+}
+
+ComplexVector scaledForwardFft (ComplexVector x, const juce::dsp::FFT* fft)
+{
+    const auto length = x.size();
+    auto result = forwardFft (std::move (x), fft);
+
+    if (result.empty())
+        return result;
+
+    const auto scale = (float) (1.0 / (double) length);
+
+    for (auto& value : result)
+        value = { value.real() * scale, value.imag() * scale };
+
     return result;
 }
 
@@ -61,9 +98,84 @@ std::vector<float> magnitudes (ComplexVector x)
     return result;
 }
 
-// Placeholders until the minimum-phase design lands.
-ComplexVector scaledForwardFft (ComplexVector x) { return forwardFft (std::move (x)); }
-std::vector<float> naturalLog (std::vector<float> x) { return x; }
-std::vector<float> negatedImaginaryParts (ComplexVector x) { return std::vector<float> (x.size()); }
-ComplexVector foldCepstrum (std::vector<float> x) { return toComplexVector (std::move (x)); }
-std::vector<float> makeMinimumPhase (std::vector<float> h) { return h; }
+std::vector<float> naturalLog (std::vector<float> x)
+{
+    for (auto& value : x)
+        value = logf (value);
+
+    return x;
+}
+
+std::vector<float> negatedImaginaryParts (ComplexVector x)
+{
+    std::vector<float> result (x.size());
+
+    for (size_t i = 0; i < x.size(); ++i)
+        result[i] = -x[i].imag();
+
+    return result;
+}
+
+ComplexVector foldCepstrum (std::vector<float> logMagnitudes, const juce::dsp::FFT* fft)
+{
+    const auto length = logMagnitudes.size();
+    auto spectrum = forwardFft (toComplexVector (std::move (logMagnitudes)), fft);
+
+    if (spectrum.empty())
+        return spectrum;
+
+    const auto half = length / 2;
+
+    for (auto k = half + 1; k < length; ++k)
+        spectrum[k] = { 0.0f, 0.0f };
+
+    for (size_t k = 1; k < half; ++k)
+    {
+        const auto re = spectrum[k].real();
+        const auto im = spectrum[k].imag();
+        spectrum[k] = { re + re, im + im };
+    }
+
+    return scaledForwardFft (std::move (spectrum), fft);
+}
+
+std::vector<float> makeMinimumPhase (std::vector<float> h, const juce::dsp::FFT* fft)
+{
+    const auto length = h.size();
+    auto spectrum = forwardFft (toComplexVector (std::move (h)), fft);
+
+    if (spectrum.empty())
+        return {};
+
+    const auto half = length / 2;
+    auto logMagnitudes = naturalLog (magnitudes (spectrum));
+
+    // A zero at 0 Hz or at half the rate (the design forces both) would make the
+    // cepstrum infinite everywhere; a small stand-in keeps it finite. NaN stays.
+    for (const auto k : { (size_t) 0, half })
+        if (std::isinf (logMagnitudes[k]))
+            logMagnitudes[k] = zeroBinLogMagnitude;
+
+    const auto phase = negatedImaginaryParts (foldCepstrum (std::move (logMagnitudes), fft));
+
+    // The negated phase with a forward transform on the way back gives the same
+    // signal as the textbook inverse transform with the folded cepstrum's phase.
+    for (size_t k = 0; k < half; ++k)
+    {
+        const auto re = spectrum[k].real();
+        const auto im = spectrum[k].imag();
+        const auto magnitude = sqrtf (im * im + re * re);
+        spectrum[k] = { cosf (phase[k]) * magnitude, sinf (phase[k]) * magnitude };
+    }
+
+    for (size_t k = 1; k < half; ++k)
+        spectrum[length - k] = std::conj (spectrum[k]);
+
+    const auto minimumPhaseSpectrum = scaledForwardFft (std::move (spectrum), fft);
+    std::vector<float> result (length);
+
+    for (size_t i = 0; i < length; ++i)
+        result[i] = minimumPhaseSpectrum[i].real();
+
+    return result;
+}
