@@ -269,8 +269,8 @@ void registerEngine()
 }
 } // namespace
 
-// The benchmark executable's main. When a second benchmark file arrives, this
-// belongs in a file of its own.
+// The benchmark executable's main, for every benchmark file: the convolver rows
+// get their ratio table at the end, the others print as usual.
 int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);

@@ -198,5 +198,3 @@ BENCHMARK (idlePass)->ArgNames ({ "smoothPercent", "rate", "cold" })
     ->ArgsProduct ({ { 0, 50, 100 }, { 48000, 96000 }, { 1 } })
     ->Iterations (2000)->Unit (benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK (curveWithNewSmoothAmount)->Unit (benchmark::kMicrosecond)->UseRealTime();
-
-BENCHMARK_MAIN();
