@@ -2,13 +2,16 @@
 // processing silence in real time (512-sample blocks at 48 kHz) for ten
 // seconds. While no target exists the worker redesigns the filter on every
 // pass, so this is where a wasteful design shows. Reported as the process's
-// CPU time over the wall time, a percentage of one core, next to the same host
-// loop run without the plug-in in the same run (the host's own pacing costs a
-// little too); the difference is the instance's cost.
+// CPU time over the wall time, a percentage of one core, next to two references
+// measured in the same run: the host loop alone (its pacing costs a little
+// too), and the host loop beside a bare thread that only wakes every 10 ms, as
+// the worker does. On a virtual machine that wake-up alone can cost about one
+// per cent; what the instance costs beyond it is its own work.
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <sys/resource.h>
 #include <thread>
@@ -55,6 +58,18 @@ double runHostLoop (MurkwellAudioProcessor* processor)
     return 100.0 * (processCpuSeconds() - cpuAtStart) / wallSeconds;
 }
 
+// Wakes every worker pause and does nothing else.
+class BareWakingThread
+{
+public:
+    BareWakingThread() : thread ([this] { while (running) juce::Thread::sleep (engine::workerPauseMs); }) {}
+    ~BareWakingThread() { running = false; thread.join(); }
+
+private:
+    std::atomic<bool> running { true };
+    std::thread thread;
+};
+
 void BM_IdleInstance (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -63,14 +78,21 @@ void BM_IdleInstance (benchmark::State& state)
     {
         const auto hostAlone = runHostLoop (nullptr);
 
+        double withBareThread = 0.0;
+        {
+            const BareWakingThread bare;
+            withBareThread = runHostLoop (nullptr);
+        }
+
         MurkwellAudioProcessor processor;
         processor.getParameterByIndex (ParameterIndex::smooth).setValueNotifyingHost (1.0f);
         processor.prepareToPlay (idleSampleRate, idleBlockSize);
         const auto withInstance = runHostLoop (&processor);
 
         state.counters["host_loop_cpu_percent"] = hostAlone;
-        state.counters["with_instance_cpu_percent"] = withInstance;
+        state.counters["bare_10ms_thread_cpu_percent"] = withBareThread - hostAlone;
         state.counters["instance_cpu_percent"] = withInstance - hostAlone;
+        state.counters["instance_beyond_wakeups_percent"] = withInstance - withBareThread;
     }
 }
 } // namespace

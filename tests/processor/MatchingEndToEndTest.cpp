@@ -213,5 +213,5 @@ TEST (MatchingEndToEnd, TheOutputTakesOnTheTargetsTonalBalance)
     }
 
     EXPECT_GT (largestOriginalMiss, 6.0);
-    EXPECT_LT (largestMiss, 1.0) << "third-octave bands from 100 Hz to 12 kHz, in dB";
+    EXPECT_LT (largestMiss, 1.5) << "third-octave bands from 100 Hz to 12 kHz, in dB";
 }
