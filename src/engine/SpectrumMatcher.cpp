@@ -342,7 +342,7 @@ void SpectrumMatcher::analyseFrame (FrameHandOver::Frame& frame)
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = window[i] * frame[i];
 
-    auto spectrum = magnitudes (forwardFft (toComplexVector (frame.data(), engine::frameSize)));
+    auto spectrum = magnitudes (forwardFft (toComplexVector (frame.data(), engine::frameSize), &irFft));
 
     for (auto& bin : spectrum)
         bin = bin * engine::magnitudeScale;

@@ -94,7 +94,7 @@ public:
 
     ConvolverHandOver convolvers;                // worker installs under mutex; audio reads lock-free
 
-    juce::dsp::FFT irFft { engine::fftOrder };   // mutex: the design's inverse transform
+    juce::dsp::FFT irFft { engine::fftOrder };   // mutex: the transforms of the analysis and the design
 
     std::thread workerThread;                    // owner: started by the constructor, joined by the destructor
     std::atomic<bool> stopRequested { false };   // destructor sets it; worker reads it. atomic
