@@ -7,6 +7,7 @@
 namespace
 {
 constexpr int deepestNesting = 64;
+constexpr int longestReference = 32;
 constexpr int longestSafeIntegerDigits = 18; // always fits in a signed 64-bit integer
 constexpr int longestSafeExponentDigits = 9; // always fits in a signed 32-bit integer
 
@@ -134,13 +135,41 @@ private:
         }
     }
 
+    // "&name;", "&#123;" or "&#x1F;".
     bool reference()
     {
         ++p; // '&'
         const auto* start = p;
-        while (! atEnd() && *p != ';' && p - start < 32) ++p;
-        return at (';') && p++ > start;
+
+        if (at ('#'))
+        {
+            ++p;
+            const bool hex = at ('x');
+            if (hex) ++p;
+
+            const auto* digits = p;
+            while (! atEnd() && (isDigit (*p) || (hex && isHexLetter (*p))))
+                ++p;
+
+            if (p == digits)
+                return false;
+        }
+        else
+        {
+            std::string_view entityName;
+            if (! name (entityName))
+                return false;
+        }
+
+        if (! at (';') || p - start > longestReference)
+            return false;
+
+        ++p;
+        return true;
     }
+
+    static bool isDigit (char c) { return c >= '0' && c <= '9'; }
+    static bool isHexLetter (char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
     bool attributes (bool& selfClosing)
     {
@@ -250,6 +279,19 @@ private:
     const char* p;
     const char* const end;
 };
+
+bool followedByDigit (const char* text, size_t from, size_t numBytes)
+{
+    while (from < numBytes && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r' || text[from] == '\n'))
+        ++from;
+
+    return from < numBytes && text[from] >= '0' && text[from] <= '9';
+}
+
+bool isExponentSign (const char* text, size_t at)
+{
+    return at > 0 && (text[at - 1] == 'e' || text[at - 1] == 'E');
+}
 } // namespace
 
 bool isWellFormedUtf8 (const void* data, size_t numBytes)
@@ -297,6 +339,11 @@ bool isSafeJsonText (const char* text, size_t numBytes)
         }
 
         if (! digits.accept (c))
+            return false;
+
+        // JUCE's reader takes whatever follows a minus sign (after white space)
+        // as the number's first digit, even a letter.
+        if (c == '-' && ! followedByDigit (text, i + 1, numBytes) && ! isExponentSign (text, i))
             return false;
 
         if (c == '"')

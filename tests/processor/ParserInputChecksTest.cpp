@@ -50,6 +50,9 @@ TEST (ParserInputChecks, Xml)
         { "<V a=\"<\"/>", false },
         { "<V>a<b</V>", false },
         { "<V>&amp</V>", false },
+        { "<V>&#65;&#x4a;&lt;</V>", true },
+        { "<V>&#;&#x;</V>", false },
+        { "<V>&#?alue=e6<Pr>ymlAT<&;</V>", false },
         { "<!DOCTYPE V [<!ENTITY e \"x\">]><V>&e;</V>", false },
         { "<V><!DOCTYPE x></V>", false },
         { "<V><T>ab<?p?> cd</T></V>", false }, // would make the parser loop forever
@@ -81,6 +84,8 @@ TEST (ParserInputChecks, Json)
         { R"({"IrSavePath": "12345678901234567890123"})", true }, // digits in a string are text
         { R"({"a": "\"12345678901234567890123"})", true },
         { "not json at all 1e5", true },                          // invalid, but safe to hand over
+        { R"({"a": -12, "b": - 3, "c": 1e-5})", true },
+        { R"({"a": -M176578803765788037})", false },             // the reader takes the letter for a digit
         { std::string (64, '[') + std::string (64, ']'), true },
         { std::string (65, '[') + std::string (65, ']'), false },
     };

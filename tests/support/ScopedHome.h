@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <string>
 
 // Points the user's home (and with it the application-data and documents
 // folders) at a fresh temporary folder for as long as it lives, so tests never
@@ -12,10 +13,8 @@ class ScopedHome
 public:
     ScopedHome()
         : previousHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : ""),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("varnelle-home", {}, false))
+          folder (makeUniqueFolder())
     {
-        folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         unsetenv ("XDG_CONFIG_HOME");
     }
@@ -32,6 +31,14 @@ public:
     ScopedHome& operator= (const ScopedHome&) = delete;
 
 private:
+    // Tests run in parallel processes: the folder must be created atomically.
+    static juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("varnelle-home-XXXXXX").getFullPathName().toStdString();
+        return juce::File (juce::String (mkdtemp (pattern.data())));
+    }
+
     juce::String previousHome;
     juce::File folder;
 };
