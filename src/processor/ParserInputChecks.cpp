@@ -300,7 +300,8 @@ bool isWellFormedUtf8 (const void* data, size_t numBytes)
 
     for (size_t i = 0; i < numBytes;)
     {
-        const auto extra = continuationBytesAfter (bytes[i]);
+        const auto lead = bytes[i];
+        const auto extra = continuationBytesAfter (lead);
 
         if (extra < 0 || (size_t) extra >= numBytes - i)
             return false;
@@ -308,6 +309,16 @@ bool isWellFormedUtf8 (const void* data, size_t numBytes)
         for (int k = 1; k <= extra; ++k)
             if ((bytes[i + (size_t) k] & 0xc0) != 0x80)
                 return false;
+
+        // Only the shortest form of each character, no surrogates and nothing
+        // past U+10FFFF: an overlong form would hide an ASCII character (an
+        // 'e', say) from the byte-wise checks that JUCE's decoder then sees.
+        const auto second = extra > 0 ? bytes[i + 1] : 0;
+        const bool overlong = lead == 0xc0 || lead == 0xc1 || (lead == 0xe0 && second < 0xa0) || (lead == 0xf0 && second < 0x90);
+        const bool outOfRange = (lead == 0xed && second >= 0xa0) || (lead == 0xf4 && second >= 0x90) || lead > 0xf4;
+
+        if (overlong || outOfRange)
+            return false;
 
         i += (size_t) extra + 1;
     }

@@ -9,8 +9,9 @@
 // take exponential time on some unclosed tags. Text that fails a check is
 // treated as text that does not parse.
 
-// Every byte belongs to a complete UTF-8 sequence of at most four bytes (a zero
-// byte counts as a character, so nothing after it escapes the check).
+// Strict UTF-8: every byte belongs to a complete sequence in its shortest form,
+// no surrogates, nothing past U+10FFFF (a zero byte counts as a character, so
+// nothing after it escapes the check).
 bool isWellFormedUtf8 (const void* data, size_t numBytes);
 
 // Well-formed XML up to the end of its root element: an optional declaration,

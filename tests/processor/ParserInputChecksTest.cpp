@@ -27,6 +27,11 @@ TEST (ParserInputChecks, Utf8)
         { "lone \x80 continuation", false },
         { "\xf8\x88\x80\x80\x80", false },
         { "\xe2" + std::string (1, '\0') + "\x82", false },
+        { "overlong \xc1\x85", false },           // an 'E' in disguise
+        { "overlong \xe0\x81\x85", false },
+        { "surrogate \xed\xa0\x80", false },
+        { "past the last \xf4\x90\x80\x80", false },
+        { "\xf4\x8f\xbf\xbf", true },            // U+10FFFF
     };
 
     for (const auto& c : cases)
