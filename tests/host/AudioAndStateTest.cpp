@@ -1,6 +1,8 @@
 #include "HostFixture.h"
 
+#include <cstring>
 #include <fstream>
+#include <tuple>
 
 namespace
 {
@@ -110,4 +112,73 @@ TEST (HostInstances, ManyInstancesComeAndGoWithoutLeakingThreadsOrMemory)
     juce::Thread::sleep (100);
     EXPECT_EQ (threadCount(), threadsBefore); // every engine's worker was joined
     EXPECT_LT (residentKilobytes() - memoryBefore, 20 * 1024) << "kB grown over 80 instances";
+}
+
+TEST_F (HostedPlugin, RecordedSpectraSurviveTheHostsStateBitForBit)
+{
+    // A project saved with recordings: the plug-in's own block with two sums,
+    // in the host's wrapper, as a host would hand it back.
+    std::vector<float> target (8192), source (8192);
+    juce::Random random (7);
+    for (size_t k = 0; k < target.size(); ++k)
+    {
+        target[k] = 0.25f + random.nextFloat();
+        source[k] = 0.25f + random.nextFloat();
+    }
+
+    auto ours = pluginStateXml();
+    ASSERT_NE (ours, nullptr);
+    for (auto [tag, sum, count] : { std::tuple ("TargetFrequencyResponse", &target, 5), std::tuple ("SourceFrequencyResponse", &source, 9) })
+    {
+        auto* element = ours->getChildByName (tag);
+        ASSERT_NE (element, nullptr);
+        element->deleteAllChildElements();
+        element->addTextElement (juce::Base64::toBase64 (sum->data(), sum->size() * sizeof (float)));
+        element->setAttribute ("blocksProcessed", count);
+    }
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*ours, block);
+    juce::XmlElement wrapper ("VST3PluginState");
+    wrapper.createNewChildElement ("IComponent")->addTextElement (block.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (wrapper, hostState);
+    plugin->setStateInformation (hostState.getData(), (int) hostState.getSize());
+
+    // Through the host once more: save from this instance, restore into a fresh one.
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (saved.getData(), (int) saved.getSize());
+    plugin = std::move (fresh);
+
+    const auto restored = pluginStateXml();
+    ASSERT_NE (restored, nullptr);
+    for (auto [tag, sum, count] : { std::tuple ("TargetFrequencyResponse", &target, 5), std::tuple ("SourceFrequencyResponse", &source, 9) })
+    {
+        const auto* element = restored->getChildByName (tag);
+        ASSERT_NE (element, nullptr);
+        juce::MemoryOutputStream bytes;
+        ASSERT_TRUE (juce::Base64::convertFromBase64 (bytes, element->getAllSubText()));
+        ASSERT_EQ (bytes.getDataSize(), sum->size() * sizeof (float));
+        EXPECT_EQ (std::memcmp (bytes.getData(), sum->data(), bytes.getDataSize()), 0) << tag;
+        EXPECT_EQ (element->getIntAttribute ("blocksProcessed"), count) << tag;
+    }
+
+    // With both spectra back the plug-in designs a filter: auditioning changes
+    // the audio, and JUCE's "Bypass" passes it untouched again.
+    plugin->prepareToPlay (hostRate, hostBlockSize);
+    parameter ("Audition").setValueNotifyingHost (1.0f);
+    auto changed = 0.0f;
+    for (int attempt = 0; attempt < 200 && changed < 0.01f; ++attempt) // until the worker's rebuild is in
+    {
+        juce::Thread::sleep (10);
+        changed = passThrough (*plugin, 1);
+    }
+    EXPECT_GT (changed, 0.01f);
+
+    parameter ("Bypass").setValueNotifyingHost (1.0f);
+    processSilence();
+    EXPECT_EQ (passThrough (*plugin, 20), 0.0f);
 }
