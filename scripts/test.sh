@@ -11,9 +11,12 @@ jobs=$(nproc)
 
 configure_and_test () {
     local dir=$1; shift
+    local start=$SECONDS
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --parallel "$jobs"
+    local built=$SECONDS
     (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+    echo "-- $dir: built in $((built - start)) s, tested in $((SECONDS - built)) s"
 }
 
 echo "== Release build: unit, component and host-level tests"
@@ -34,4 +37,4 @@ CC=clang CXX=clang++ \
 configure_and_test build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNELLE_FUZZ=ON \
     -DVARNELLE_BUILD_PLUGIN=OFF -DVARNELLE_BUILD_TESTS=OFF -DVARNELLE_BUILD_BENCHMARKS=OFF
 
-echo "All tests passed."
+echo "All tests passed in $SECONDS s."
