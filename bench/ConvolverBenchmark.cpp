@@ -58,7 +58,7 @@ struct OurConvolver
 struct DirectForm
 {
     static constexpr const char* name = "DirectForm";
-    explicit DirectForm (const std::vector<float>& h)     { convolver.init (h.data(), h.size()); }
+    explicit DirectForm (const std::vector<float>& h)     { convolver.init (h.data(), h.size(), fftconvolver::portableKernels()); }
     void process (const float* in, float* out, size_t n)  { convolver.process (in, out, n); }
     fftconvolver::DirectConvolver convolver;
 };

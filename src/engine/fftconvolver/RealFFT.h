@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/fftconvolver/Kernels.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -32,8 +34,8 @@ class RealFFT
 public:
     static constexpr size_t minimumSize = 32;
 
-    // realSize: a power of two, at least minimumSize.
-    explicit RealFFT (size_t realSize);
+    // realSize: a power of two, at least minimumSize. The passes run on the given kernels.
+    RealFFT (size_t realSize, const Kernels& kernels);
 
     size_t realSize() const     { return 2 * points; }
     size_t bins() const         { return points; }
@@ -77,14 +79,12 @@ public:
 
 private:
     void runPass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
-    void radix2Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
-    void radix4Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
-    void lastPass (float* re, float* im, size_t begin, size_t end, bool inverse) const;
 
     template <bool forward>
     void convertSpectrum (const float* fromRe, const float* fromIm, float* toRe, float* toIm, size_t begin, size_t end) const;
 
     size_t points;                          // complex points, M/2
+    const Kernels* kernels;
     // The passes before the last: radix 4 (two radix-2 stages at once) while two
     // stages remain, radix 2 for an odd one out. Each butterfly's inputs lie
     // `span` points apart; its twiddles start at twiddleOffset in twiddleRe/Im

@@ -1,0 +1,397 @@
+// The AVX2 and FMA kernels. This translation unit alone is compiled for AVX2 and
+// FMA (src/CMakeLists.txt), and its code runs only after avx2Kernels() has found
+// both on the processor. Everything here sits in namespaces of its own and uses
+// no inline function or template from another header but the intrinsics: a copy
+// compiled here with AVX2 instructions could otherwise stand in for the one
+// that code on any processor calls.
+#include "engine/fftconvolver/Avx2Kernels.h"
+#include "engine/fftconvolver/FFTPasses.h"
+#include "engine/fftconvolver/SpectrumProduct.h"
+
+#if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
+
+#include <cstddef>
+#include <immintrin.h>
+
+namespace fftconvolver::avx2
+{
+namespace
+{
+constexpr size_t lanes = 8;
+
+// Sixteen outputs at a time, each lane summing its taps in four chains by k mod 4
+// and joining them as (0 + 1) + (2 + 3), whatever group it falls in: a short
+// final group computes lanes it does not store, and changes no other lane's bits.
+void convolveDirect (const float* splatTaps, size_t taps, const float* newest, float* output, size_t count)
+{
+    static_assert (2 * lanes == maximumDirectGroup);
+
+    for (size_t first = 0; first < count; first += maximumDirectGroup)
+    {
+        auto lo0 = _mm256_setzero_ps(), lo1 = lo0, lo2 = lo0, lo3 = lo0;
+        auto hi0 = lo0, hi1 = lo0, hi2 = lo0, hi3 = lo0;
+        const auto* tap = splatTaps;
+
+        for (size_t k = 0; k < taps; k += 4, tap += 16)
+        {
+            const auto* x = newest + first - k;
+            const auto t0 = _mm256_broadcast_ss (tap), t1 = _mm256_broadcast_ss (tap + 4);
+            const auto t2 = _mm256_broadcast_ss (tap + 8), t3 = _mm256_broadcast_ss (tap + 12);
+            lo0 = _mm256_fmadd_ps (t0, _mm256_loadu_ps (x), lo0);        hi0 = _mm256_fmadd_ps (t0, _mm256_loadu_ps (x + 8), hi0);
+            lo1 = _mm256_fmadd_ps (t1, _mm256_loadu_ps (x - 1), lo1);    hi1 = _mm256_fmadd_ps (t1, _mm256_loadu_ps (x + 7), hi1);
+            lo2 = _mm256_fmadd_ps (t2, _mm256_loadu_ps (x - 2), lo2);    hi2 = _mm256_fmadd_ps (t2, _mm256_loadu_ps (x + 6), hi2);
+            lo3 = _mm256_fmadd_ps (t3, _mm256_loadu_ps (x - 3), lo3);    hi3 = _mm256_fmadd_ps (t3, _mm256_loadu_ps (x + 5), hi3);
+        }
+
+        const auto lo = _mm256_add_ps (_mm256_add_ps (lo0, lo1), _mm256_add_ps (lo2, lo3));
+        const auto hi = _mm256_add_ps (_mm256_add_ps (hi0, hi1), _mm256_add_ps (hi2, hi3));
+
+        if (count - first >= maximumDirectGroup)
+        {
+            _mm256_storeu_ps (output + first, lo);
+            _mm256_storeu_ps (output + first + lanes, hi);
+            continue;
+        }
+
+        float sums[maximumDirectGroup];
+        _mm256_storeu_ps (sums, lo);
+        _mm256_storeu_ps (sums + lanes, hi);
+
+        for (auto i = first; i < count; ++i)
+            output[i] = sums[i - first];
+    }
+}
+
+// Sixteen bins at a time, summed in registers over all partitions. The four
+// real products of each complex one go to chains of their own, eight chains in
+// all, enough to keep both FMA units busy through their latency.
+void sumOfProducts (const float* inputRing, size_t newestSlot, const float* partitions, size_t count,
+                    size_t bins, float* sumRe, float* sumIm, size_t begin, size_t end)
+{
+    static_assert (2 * lanes == spectrumProductGranule);
+    const auto stride = 2 * bins;
+
+    for (auto k = begin; k < end; k += spectrumProductGranule)
+    {
+        auto rr0 = _mm256_setzero_ps(), ii0 = rr0, ri0 = rr0, ir0 = rr0;
+        auto rr1 = rr0, ii1 = rr0, ri1 = rr0, ir1 = rr0;
+        auto slot = newestSlot;
+
+        for (size_t q = 0; q < count; ++q)
+        {
+            const auto* x = inputRing + stride * slot + k;
+            const auto* h = partitions + stride * q + k;
+            const auto xr0 = _mm256_loadu_ps (x), xr1 = _mm256_loadu_ps (x + lanes);
+            const auto xi0 = _mm256_loadu_ps (x + bins), xi1 = _mm256_loadu_ps (x + bins + lanes);
+            const auto hr0 = _mm256_loadu_ps (h), hr1 = _mm256_loadu_ps (h + lanes);
+            const auto hi0 = _mm256_loadu_ps (h + bins), hi1 = _mm256_loadu_ps (h + bins + lanes);
+            rr0 = _mm256_fmadd_ps (xr0, hr0, rr0);     rr1 = _mm256_fmadd_ps (xr1, hr1, rr1);
+            ii0 = _mm256_fmadd_ps (xi0, hi0, ii0);     ii1 = _mm256_fmadd_ps (xi1, hi1, ii1);
+            ri0 = _mm256_fmadd_ps (xr0, hi0, ri0);     ri1 = _mm256_fmadd_ps (xr1, hi1, ri1);
+            ir0 = _mm256_fmadd_ps (xi0, hr0, ir0);     ir1 = _mm256_fmadd_ps (xi1, hr1, ir1);
+            slot = slot == 0 ? count - 1 : slot - 1;
+        }
+
+        _mm256_storeu_ps (sumRe + k, _mm256_sub_ps (rr0, ii0));
+        _mm256_storeu_ps (sumIm + k, _mm256_add_ps (ri0, ir0));
+        _mm256_storeu_ps (sumRe + k + lanes, _mm256_sub_ps (rr1, ii1));
+        _mm256_storeu_ps (sumIm + k + lanes, _mm256_add_ps (ri1, ir1));
+    }
+
+    if (begin > 0)
+        return;
+
+    // Bin 0 holds the two real bins, 0 and the middle one.
+    float zeroBin = 0.0f, middleBin = 0.0f;
+    auto slot = newestSlot;
+
+    for (size_t q = 0; q < count; ++q)
+    {
+        const auto* x = inputRing + stride * slot;
+        const auto* h = partitions + stride * q;
+        zeroBin += x[0] * h[0];
+        middleBin += x[bins] * h[bins];
+        slot = slot == 0 ? count - 1 : slot - 1;
+    }
+
+    sumRe[0] = zeroBin;
+    sumIm[0] = middleBin;
+}
+
+//==============================================================================
+// The FFT passes (FFTPasses.h) eight butterflies at a time: a vector holds two
+// runs of four, the upper `apart` floats after the lower. Runs of a pass whose
+// span is at least eight lie side by side (apart 4); otherwise the upper run
+// comes from the next group, and a run left without a partner is paired with
+// itself (apart 0): both halves compute the same values and store them twice.
+
+__m256 loadRuns (const float* p, std::ptrdiff_t apart)
+{
+    if (apart == 4)
+        return _mm256_loadu_ps (p);
+
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (p)), _mm_loadu_ps (p + apart), 1);
+}
+
+void storeRuns (float* p, std::ptrdiff_t apart, __m256 v)
+{
+    if (apart == 4)
+    {
+        _mm256_storeu_ps (p, v);
+        return;
+    }
+
+    _mm_storeu_ps (p, _mm256_castps256_ps128 (v));
+    _mm_storeu_ps (p + apart, _mm256_extractf128_ps (v, 1));
+}
+
+// (r, i) times (wr, wi), or times its conjugate.
+template <bool conjugate>
+void rotate (__m256& r, __m256& i, __m256 wr, __m256 wi)
+{
+    const auto re = conjugate ? _mm256_fmadd_ps (r, wr, _mm256_mul_ps (i, wi)) : _mm256_fmsub_ps (r, wr, _mm256_mul_ps (i, wi));
+    i = conjugate ? _mm256_fmsub_ps (i, wr, _mm256_mul_ps (r, wi)) : _mm256_fmadd_ps (r, wi, _mm256_mul_ps (i, wr));
+    r = re;
+}
+
+// The first butterfly of each run, its index j within its group of 2 span points
+// or 4 span points, and where its points start.
+struct Run
+{
+    size_t j, first;
+};
+
+template <size_t radix>
+Run runAt (size_t unit, size_t span)
+{
+    const auto j = unit & (span - 1);
+    return { j, radix * (unit - j) + j };
+}
+
+// Calls butterflies (lower run, upper run) for runs of four from begin to end,
+// two at a time.
+template <size_t radix, typename Butterflies>
+void forEachRunPair (size_t span, size_t begin, size_t end, Butterflies&& butterflies)
+{
+    for (auto unit = begin; unit < end;)
+    {
+        const auto upperUnit = unit + 4 < end ? unit + 4 : unit;
+        butterflies (runAt<radix> (unit, span), runAt<radix> (upperUnit, span));
+        unit = upperUnit + 4;
+    }
+}
+
+template <bool inverse>
+void radix2Butterflies (float* re, float* im, size_t span, const float* wRe, const float* wIm, Run lower, Run upper)
+{
+    const auto apart = (std::ptrdiff_t) upper.first - (std::ptrdiff_t) lower.first;
+    const auto twiddleApart = (std::ptrdiff_t) upper.j - (std::ptrdiff_t) lower.j;
+    auto* r0 = re + lower.first, *m0 = im + lower.first;
+    auto* r1 = r0 + span, *m1 = m0 + span;
+    auto ar = loadRuns (r0, apart), ai = loadRuns (m0, apart);
+    auto br = loadRuns (r1, apart), bi = loadRuns (m1, apart);
+    const auto wr = loadRuns (wRe + lower.j, twiddleApart), wi = loadRuns (wIm + lower.j, twiddleApart);
+
+    if (! inverse)
+    {
+        auto dr = _mm256_sub_ps (ar, br), di = _mm256_sub_ps (ai, bi);
+        ar = _mm256_add_ps (ar, br);
+        ai = _mm256_add_ps (ai, bi);
+        rotate<false> (dr, di, wr, wi);
+        br = dr;
+        bi = di;
+    }
+    else
+    {
+        rotate<true> (br, bi, wr, wi);
+        const auto tr = br, ti = bi;
+        br = _mm256_sub_ps (ar, tr);
+        bi = _mm256_sub_ps (ai, ti);
+        ar = _mm256_add_ps (ar, tr);
+        ai = _mm256_add_ps (ai, ti);
+    }
+
+    storeRuns (r0, apart, ar);  storeRuns (m0, apart, ai);
+    storeRuns (r1, apart, br);  storeRuns (m1, apart, bi);
+}
+
+template <bool inverse>
+void radix4Butterflies (float* re, float* im, size_t span, const float* w1Re, const float* w1Im, Run lower, Run upper)
+{
+    const auto apart = (std::ptrdiff_t) upper.first - (std::ptrdiff_t) lower.first;
+    const auto twiddleApart = (std::ptrdiff_t) upper.j - (std::ptrdiff_t) lower.j;
+    float* r[4];
+    float* m[4];
+
+    for (size_t n = 0; n < 4; ++n)
+    {
+        r[n] = re + lower.first + n * span;
+        m[n] = im + lower.first + n * span;
+    }
+
+    auto r0 = loadRuns (r[0], apart), m0 = loadRuns (m[0], apart);
+    auto r1 = loadRuns (r[1], apart), m1 = loadRuns (m[1], apart);
+    auto r2 = loadRuns (r[2], apart), m2 = loadRuns (m[2], apart);
+    auto r3 = loadRuns (r[3], apart), m3 = loadRuns (m[3], apart);
+
+    auto twiddle = [&] (size_t power, __m256& wr, __m256& wi)
+    {
+        wr = loadRuns (w1Re + (power - 1) * span + lower.j, twiddleApart);
+        wi = loadRuns (w1Im + (power - 1) * span + lower.j, twiddleApart);
+    };
+
+    __m256 w1r, w1i, w2r, w2i, w3r, w3i;
+    twiddle (1, w1r, w1i);
+    twiddle (2, w2r, w2i);
+    twiddle (3, w3r, w3i);
+
+    if (! inverse)
+    {
+        const auto sr = _mm256_add_ps (r0, r2), si = _mm256_add_ps (m0, m2);
+        const auto ur = _mm256_sub_ps (r0, r2), ui = _mm256_sub_ps (m0, m2);
+        const auto tr = _mm256_add_ps (r1, r3), ti = _mm256_add_ps (m1, m3);
+        const auto vr = _mm256_sub_ps (r1, r3), vi = _mm256_sub_ps (m1, m3);
+
+        // -i v is (vi, -vr).
+        r0 = _mm256_add_ps (sr, tr);  m0 = _mm256_add_ps (si, ti);
+        r1 = _mm256_sub_ps (sr, tr);  m1 = _mm256_sub_ps (si, ti);
+        r2 = _mm256_add_ps (ur, vi);  m2 = _mm256_sub_ps (ui, vr);
+        r3 = _mm256_sub_ps (ur, vi);  m3 = _mm256_add_ps (ui, vr);
+        rotate<false> (r1, m1, w2r, w2i);
+        rotate<false> (r2, m2, w1r, w1i);
+        rotate<false> (r3, m3, w3r, w3i);
+    }
+    else
+    {
+        rotate<true> (r1, m1, w2r, w2i);
+        rotate<true> (r2, m2, w1r, w1i);
+        rotate<true> (r3, m3, w3r, w3i);
+        const auto sr = _mm256_add_ps (r0, r1), si = _mm256_add_ps (m0, m1);
+        const auto tr = _mm256_sub_ps (r0, r1), ti = _mm256_sub_ps (m0, m1);
+
+        // v = i (y2 - y3), and i (a, b) is (-b, a).
+        const auto ur = _mm256_add_ps (r2, r3), ui = _mm256_add_ps (m2, m3);
+        const auto vr = _mm256_sub_ps (m3, m2), vi = _mm256_sub_ps (r2, r3);
+        r0 = _mm256_add_ps (sr, ur);  m0 = _mm256_add_ps (si, ui);
+        r2 = _mm256_sub_ps (sr, ur);  m2 = _mm256_sub_ps (si, ui);
+        r1 = _mm256_add_ps (tr, vr);  m1 = _mm256_add_ps (ti, vi);
+        r3 = _mm256_sub_ps (tr, vr);  m3 = _mm256_sub_ps (ti, vi);
+    }
+
+    storeRuns (r[0], apart, r0);  storeRuns (m[0], apart, m0);
+    storeRuns (r[1], apart, r1);  storeRuns (m[1], apart, m1);
+    storeRuns (r[2], apart, r2);  storeRuns (m[2], apart, m2);
+    storeRuns (r[3], apart, r3);  storeRuns (m[3], apart, m3);
+}
+
+void radix2Pass (float* re, float* im, size_t span, const float* wRe, const float* wIm, size_t begin, size_t end, bool inverse)
+{
+    forEachRunPair<2> (span, begin, end, [=] (Run lower, Run upper)
+    {
+        if (inverse)
+            radix2Butterflies<true> (re, im, span, wRe, wIm, lower, upper);
+        else
+            radix2Butterflies<false> (re, im, span, wRe, wIm, lower, upper);
+    });
+}
+
+void radix4Pass (float* re, float* im, size_t span, const float* wRe, const float* wIm, size_t begin, size_t end, bool inverse)
+{
+    forEachRunPair<4> (span, begin, end, [=] (Run lower, Run upper)
+    {
+        if (inverse)
+            radix4Butterflies<true> (re, im, span, wRe, wIm, lower, upper);
+        else
+            radix4Butterflies<false> (re, im, span, wRe, wIm, lower, upper);
+    });
+}
+
+// Rows become columns, within each half.
+void transposeHalves (__m256& a, __m256& b, __m256& c, __m256& d)
+{
+    const auto ab0 = _mm256_unpacklo_ps (a, b), cd0 = _mm256_unpacklo_ps (c, d);
+    const auto ab2 = _mm256_unpackhi_ps (a, b), cd2 = _mm256_unpackhi_ps (c, d);
+    a = _mm256_shuffle_ps (ab0, cd0, _MM_SHUFFLE (1, 0, 1, 0));
+    b = _mm256_shuffle_ps (ab0, cd0, _MM_SHUFFLE (3, 2, 3, 2));
+    c = _mm256_shuffle_ps (ab2, cd2, _MM_SHUFFLE (1, 0, 1, 0));
+    d = _mm256_shuffle_ps (ab2, cd2, _MM_SHUFFLE (3, 2, 3, 2));
+}
+
+// Two blocks of 16 points at a time, one per half of the vectors.
+void lastPass (float* re, float* im, size_t begin, size_t end, bool inverse)
+{
+    for (auto unit = begin; unit < end;)
+    {
+        const auto apart = unit + 1 < end ? (std::ptrdiff_t) lastPassPoints : 0;
+        auto* r = re + unit * lastPassPoints;
+        auto* i = im + unit * lastPassPoints;
+        auto r0 = loadRuns (r, apart), r1 = loadRuns (r + 4, apart), r2 = loadRuns (r + 8, apart), r3 = loadRuns (r + 12, apart);
+        auto i0 = loadRuns (i, apart), i1 = loadRuns (i + 4, apart), i2 = loadRuns (i + 8, apart), i3 = loadRuns (i + 12, apart);
+
+        if (! inverse)
+        {
+            transposeHalves (r0, r1, r2, r3);
+            transposeHalves (i0, i1, i2, i3);
+
+            // x1 - x3 times -i is (im, -re).
+            const auto ar0 = _mm256_add_ps (r0, r2), ai0 = _mm256_add_ps (i0, i2);
+            const auto ar2 = _mm256_sub_ps (r0, r2), ai2 = _mm256_sub_ps (i0, i2);
+            const auto ar1 = _mm256_add_ps (r1, r3), ai1 = _mm256_add_ps (i1, i3);
+            const auto ar3 = _mm256_sub_ps (i1, i3), ai3 = _mm256_sub_ps (r3, r1);
+            r0 = _mm256_add_ps (ar0, ar1);  i0 = _mm256_add_ps (ai0, ai1);
+            r1 = _mm256_sub_ps (ar0, ar1);  i1 = _mm256_sub_ps (ai0, ai1);
+            r2 = _mm256_add_ps (ar2, ar3);  i2 = _mm256_add_ps (ai2, ai3);
+            r3 = _mm256_sub_ps (ar2, ar3);  i3 = _mm256_sub_ps (ai2, ai3);
+        }
+        else
+        {
+            const auto ar0 = _mm256_add_ps (r0, r1), ai0 = _mm256_add_ps (i0, i1);
+            const auto ar1 = _mm256_sub_ps (r0, r1), ai1 = _mm256_sub_ps (i0, i1);
+            const auto ar2 = _mm256_add_ps (r2, r3), ai2 = _mm256_add_ps (i2, i3);
+            const auto ar3 = _mm256_sub_ps (r2, r3), ai3 = _mm256_sub_ps (i2, i3);
+
+            // a3 times i is (-im, re).
+            r0 = _mm256_add_ps (ar0, ar2);  i0 = _mm256_add_ps (ai0, ai2);
+            r2 = _mm256_sub_ps (ar0, ar2);  i2 = _mm256_sub_ps (ai0, ai2);
+            r1 = _mm256_sub_ps (ar1, ai3);  i1 = _mm256_add_ps (ai1, ar3);
+            r3 = _mm256_add_ps (ar1, ai3);  i3 = _mm256_sub_ps (ai1, ar3);
+            transposeHalves (r0, r1, r2, r3);
+            transposeHalves (i0, i1, i2, i3);
+        }
+
+        storeRuns (r, apart, r0);       storeRuns (i, apart, i0);
+        storeRuns (r + 4, apart, r1);   storeRuns (i + 4, apart, i1);
+        storeRuns (r + 8, apart, r2);   storeRuns (i + 8, apart, i2);
+        storeRuns (r + 12, apart, r3);  storeRuns (i + 12, apart, i3);
+        unit += apart == 0 ? 1 : 2;
+    }
+}
+
+constexpr Kernels table
+{
+    "AVX2",
+    convolveDirect,
+    sumOfProducts,
+    radix2Pass,
+    radix4Pass,
+    lastPass,
+    {
+        0.4,        // pack
+        1.5,        // radix2
+        3.3,        // radix4
+        12.7,       // lastPass
+        7.0,        // spectrum
+        1.1,        // multiply
+        0.5,        // addOutput
+    },
+};
+} // namespace
+} // namespace fftconvolver::avx2
+
+const fftconvolver::Kernels* const fftconvolver::avx2KernelTable = &fftconvolver::avx2::table;
+
+#else
+
+const fftconvolver::Kernels* const fftconvolver::avx2KernelTable = nullptr;
+
+#endif
