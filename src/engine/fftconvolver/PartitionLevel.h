@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/fftconvolver/CacheLineVector.h"
 #include "engine/fftconvolver/Kernels.h"
 #include "engine/fftconvolver/RealFFT.h"
 #include "engine/fftconvolver/SampleRing.h"
@@ -76,10 +77,10 @@ private:
     RealFFT fft;
     size_t bins;
 
-    std::vector<float> partitionSpectra;   // partition q: re at 2 q bins, im after it; scaled by 1 / fft size
-    std::vector<float> inputSpectra;       // delay line: the spectrum of job j in slot j % partitionCount, same layout
-    std::vector<float> workRe, workIm;     // the transform in progress
-    std::vector<float> sumRe, sumIm;       // the product sum in progress
+    CacheLineVector<float> partitionSpectra;   // partition q: re at 2 q bins, im after it; scaled by 1 / fft size
+    CacheLineVector<float> inputSpectra;       // delay line: the spectrum of job j in slot j % partitionCount, same layout
+    CacheLineVector<float> workRe, workIm;     // the transform in progress
+    CacheLineVector<float> sumRe, sumIm;       // the product sum in progress
 
     std::vector<Piece> pieces;
     std::vector<size_t> phaseStart;        // the pieces of phase p are [phaseStart[p], phaseStart[p + 1])
