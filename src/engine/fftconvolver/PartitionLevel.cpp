@@ -127,10 +127,18 @@ void PartitionLevel::schedule (size_t blocks)
         {
             const auto end = std::min (step.units, begin + unitsPerPiece);
             const auto cost = (double) (end - begin) * step.unitCost;
-            const auto middle = done + 0.5 * cost;
-            pieces.push_back ({ step.operation, step.argument, begin, end });
-            pieceBlock.push_back (std::min (blocks - 1, (size_t) (middle / perBlock)));
+            const auto block = std::min (blocks - 1, (size_t) ((done + 0.5 * cost) / perBlock));
             done += cost;
+
+            // Pieces of a step that land in the same block run as one call.
+            if (begin > 0 && pieceBlock.back() == block)
+            {
+                pieces.back().end = end;
+                continue;
+            }
+
+            pieces.push_back ({ step.operation, step.argument, begin, end });
+            pieceBlock.push_back (block);
         }
     }
 
