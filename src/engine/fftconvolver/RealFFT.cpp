@@ -80,9 +80,11 @@ RealFFT::RealFFT (size_t realSize, const Kernels& kernelTable)
         positionOfBin[k] = block + 4 * lane + group;
         binAtPosition[positionOfBin[k]] = k;
 
+        // The first 16 in bit-reversed order, the order convertFirstBlock works in.
+        const auto turnAt = standard < lastPassPoints ? standard : positionOfBin[k];
         const auto angle = -pi * (double) k / (double) points;
-        turnRe[positionOfBin[k]] = (float) std::cos (angle);
-        turnIm[positionOfBin[k]] = (float) std::sin (angle);
+        turnRe[turnAt] = (float) std::cos (angle);
+        turnIm[turnAt] = (float) std::sin (angle);
     }
 
     // In bit-reversed order the partner of a bin sits mirrored within its octave
@@ -223,6 +225,15 @@ void joinPair (T& ar, T& ai, T& br, T& bi, T wr, T wi)
     br = er + oi;
     bi = orr - ei;
 }
+
+template <bool forward, typename T>
+void convertPair (T& ar, T& ai, T& br, T& bi, T wr, T wi)
+{
+    if (forward)
+        splitPair (ar, ai, br, bi, wr, wi);
+    else
+        joinPair (ar, ai, br, bi, wr, wi);
+}
 } // namespace
 
 template <bool forward>
@@ -230,53 +241,69 @@ void RealFFT::convertSpectrum (const float* fromRe, const float* fromIm, float* 
 {
     for (auto unit = begin; unit < end; ++unit)
     {
-        if (unit > 0)
+        if (unit == 0)
         {
-            const auto [a, b] = mirroredGroups[unit - 1];
-            auto ar = load4 (fromRe + a), ai = load4 (fromIm + a);
-            auto br = reverse4 (load4 (fromRe + b)), bi = reverse4 (load4 (fromIm + b));
-
-            if (forward)
-                splitPair (ar, ai, br, bi, load4 (turnRe.data() + a), load4 (turnIm.data() + a));
-            else
-                joinPair (ar, ai, br, bi, load4 (turnRe.data() + a), load4 (turnIm.data() + a));
-
-            store4 (toRe + a, ar);
-            store4 (toIm + a, ai);
-            store4 (toRe + b, reverse4 (br));
-            store4 (toIm + b, reverse4 (bi));
+            convertFirstBlock<forward> (fromRe, fromIm, toRe, toIm);
             continue;
         }
 
-        // The first 16 positions pair among themselves; bins 0 and n / 2 are their own partners.
-        for (size_t a = 0; a < lastPassPoints; ++a)
-        {
-            const auto k = binAtPosition[a];
+        const auto [a, b] = mirroredGroups[unit - 1];
+        auto ar = load4 (fromRe + a), ai = load4 (fromIm + a);
+        auto br = reverse4 (load4 (fromRe + b)), bi = reverse4 (load4 (fromIm + b));
+        convertPair<forward> (ar, ai, br, bi, load4 (turnRe.data() + a), load4 (turnIm.data() + a));
+        store4 (toRe + a, ar);
+        store4 (toIm + a, ai);
+        store4 (toRe + b, reverse4 (br));
+        store4 (toIm + b, reverse4 (bi));
+    }
+}
 
-            if (k == 0)
-            {
-                const auto r = fromRe[0], i = fromIm[0];
-                toRe[0] = r + i;
-                toIm[0] = r - i;
-                continue;
-            }
+// Transposed, the first 16 positions hold bit-reversed indices 0 to 15 four to a
+// row. Rows 8-11 and 12-15 mirror each other like any two groups; row 4-7 mirrors
+// itself, each lane keeping its own result; row 0-3 holds bin 0 and the middle
+// bin, each its own partner, and the pair n / 4, 3 n / 4.
+template <bool forward>
+void RealFFT::convertFirstBlock (const float* fromRe, const float* fromIm, float* toRe, float* toIm) const
+{
+    Float4 r[4], i[4];
 
-            if (2 * k > points)
-                continue;
+    for (size_t row = 0; row < 4; ++row)
+    {
+        r[row] = load4 (fromRe + 4 * row);
+        i[row] = load4 (fromIm + 4 * row);
+    }
 
-            const auto b = positionOfBin[points - k];
-            auto ar = fromRe[a], ai = fromIm[a], br = fromRe[b], bi = fromIm[b];
+    transpose4 (r[0], r[1], r[2], r[3]);
+    transpose4 (i[0], i[1], i[2], i[3]);
+    auto turnRow = [this] (const std::vector<float>& turn, size_t row) { return load4 (turn.data() + 4 * row); };
 
-            if (forward)
-                splitPair (ar, ai, br, bi, turnRe[a], turnIm[a]);
-            else
-                joinPair (ar, ai, br, bi, turnRe[a], turnIm[a]);
+    auto br = reverse4 (r[3]), bi = reverse4 (i[3]);
+    convertPair<forward> (r[2], i[2], br, bi, turnRow (turnRe, 2), turnRow (turnIm, 2));
+    r[3] = reverse4 (br);
+    i[3] = reverse4 (bi);
 
-            toRe[a] = ar;
-            toIm[a] = ai;
-            toRe[b] = br;
-            toIm[b] = bi;
-        }
+    auto mr = reverse4 (r[1]), mi = reverse4 (i[1]);
+    convertPair<forward> (r[1], i[1], mr, mi, turnRow (turnRe, 1), turnRow (turnIm, 1));
+
+    float re0[4], im0[4];
+    store4 (re0, r[0]);
+    store4 (im0, i[0]);
+    const auto zero = re0[0], middle = im0[0];
+    re0[0] = zero + middle;
+    im0[0] = zero - middle;
+    auto mirrorRe = re0[1], mirrorIm = im0[1];
+    convertPair<forward> (re0[1], im0[1], mirrorRe, mirrorIm, turnRe[1], turnIm[1]);
+    convertPair<forward> (re0[2], im0[2], re0[3], im0[3], turnRe[2], turnIm[2]);
+    r[0] = load4 (re0);
+    i[0] = load4 (im0);
+
+    transpose4 (r[0], r[1], r[2], r[3]);
+    transpose4 (i[0], i[1], i[2], i[3]);
+
+    for (size_t row = 0; row < 4; ++row)
+    {
+        store4 (toRe + 4 * row, r[row]);
+        store4 (toIm + 4 * row, i[row]);
     }
 }
 

@@ -82,6 +82,8 @@ private:
 
     template <bool forward>
     void convertSpectrum (const float* fromRe, const float* fromIm, float* toRe, float* toIm, size_t begin, size_t end) const;
+    template <bool forward>
+    void convertFirstBlock (const float* fromRe, const float* fromIm, float* toRe, float* toIm) const;
 
     size_t points;                          // complex points, M/2
     const Kernels* kernels;
@@ -100,7 +102,8 @@ private:
     std::vector<float> twiddleRe, twiddleIm;
     std::vector<size_t> positionOfBin;      // where the complex FFT leaves bin k
     std::vector<size_t> binAtPosition;      // its inverse
-    std::vector<float> turnRe, turnIm;      // e^(-i pi k / points) for the bin k at each position
+    std::vector<float> turnRe, turnIm;      // e^(-i pi k / points) for the bin k at each position, but for
+                                            // the first 16 in bit-reversed order
 
     // Beyond the first 16 positions, the group of four at `first` holds bins
     // k ... k+3 whose partners points - k ... points - k - 3 fill the group at `partner`.
