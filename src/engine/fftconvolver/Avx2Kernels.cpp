@@ -121,28 +121,41 @@ void sumOfProducts (const float* inputRing, size_t newestSlot, const float* part
 //==============================================================================
 // The FFT passes (FFTPasses.h) eight butterflies at a time: a vector holds two
 // runs of four, the upper `apart` floats after the lower. Runs of a pass whose
-// span is at least eight lie side by side (apart 4); otherwise the upper run
-// comes from the next group, and a run left without a partner is paired with
-// itself (apart 0): both halves compute the same values and store them twice.
+// span is at least eight lie side by side (apart 4); for span 4 the upper run
+// comes from the next group (apart 4 span); a run left without a partner is
+// paired with itself (apart 0): both halves compute the same values and store
+// them twice.
 
-__m256 loadRuns (const float* p, std::ptrdiff_t apart)
+constexpr std::ptrdiff_t sideBySide = 4;
+
+// `apart` as a type, so that each pairing compiles to its own loop body.
+template <std::ptrdiff_t apart>
+struct Apart
 {
-    if (apart == 4)
-        return _mm256_loadu_ps (p);
+    static constexpr std::ptrdiff_t value = apart;
+};
 
-    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (p)), _mm_loadu_ps (p + apart), 1);
+template <std::ptrdiff_t apart>
+__m256 loadRuns (const float* p)
+{
+    if constexpr (apart == sideBySide)
+        return _mm256_loadu_ps (p);
+    else
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (p)), _mm_loadu_ps (p + apart), 1);
 }
 
-void storeRuns (float* p, std::ptrdiff_t apart, __m256 v)
+template <std::ptrdiff_t apart>
+void storeRuns (float* p, __m256 v)
 {
-    if (apart == 4)
+    if constexpr (apart == sideBySide)
     {
         _mm256_storeu_ps (p, v);
-        return;
     }
-
-    _mm_storeu_ps (p, _mm256_castps256_ps128 (v));
-    _mm_storeu_ps (p + apart, _mm256_extractf128_ps (v, 1));
+    else
+    {
+        _mm_storeu_ps (p, _mm256_castps256_ps128 (v));
+        _mm_storeu_ps (p + apart, _mm256_extractf128_ps (v, 1));
+    }
 }
 
 // (r, i) times (wr, wi), or times its conjugate.
@@ -154,56 +167,49 @@ void rotate (__m256& r, __m256& i, __m256 wr, __m256 wi)
     r = re;
 }
 
-// The first butterfly of each run, its index j within its group of 2 span points
-// or 4 span points, and where its points start.
-struct Run
+// The twiddles of a pass for butterflies j ... j + 3 and those `apart` further
+// on: `powers` arrays of span each, one after the other.
+template <size_t powers>
+struct Twiddles
 {
-    size_t j, first;
+    __m256 re[powers], im[powers];
+
+    template <std::ptrdiff_t apart>
+    static Twiddles load (const float* wRe, const float* wIm, size_t span, size_t j)
+    {
+        Twiddles w;
+
+        for (size_t p = 0; p < powers; ++p)
+        {
+            w.re[p] = loadRuns<apart> (wRe + p * span + j);
+            w.im[p] = loadRuns<apart> (wIm + p * span + j);
+        }
+
+        return w;
+    }
 };
 
-template <size_t radix>
-Run runAt (size_t unit, size_t span)
+// The butterflies of two runs whose first points are at `first` and first + apart.
+template <bool inverse, std::ptrdiff_t apart>
+void radix2Butterflies (float* re, float* im, size_t span, size_t first, const Twiddles<1>& w)
 {
-    const auto j = unit & (span - 1);
-    return { j, radix * (unit - j) + j };
-}
-
-// Calls butterflies (lower run, upper run) for runs of four from begin to end,
-// two at a time.
-template <size_t radix, typename Butterflies>
-void forEachRunPair (size_t span, size_t begin, size_t end, Butterflies&& butterflies)
-{
-    for (auto unit = begin; unit < end;)
-    {
-        const auto upperUnit = unit + 4 < end ? unit + 4 : unit;
-        butterflies (runAt<radix> (unit, span), runAt<radix> (upperUnit, span));
-        unit = upperUnit + 4;
-    }
-}
-
-template <bool inverse>
-void radix2Butterflies (float* re, float* im, size_t span, const float* wRe, const float* wIm, Run lower, Run upper)
-{
-    const auto apart = (std::ptrdiff_t) upper.first - (std::ptrdiff_t) lower.first;
-    const auto twiddleApart = (std::ptrdiff_t) upper.j - (std::ptrdiff_t) lower.j;
-    auto* r0 = re + lower.first, *m0 = im + lower.first;
+    auto* r0 = re + first, *m0 = im + first;
     auto* r1 = r0 + span, *m1 = m0 + span;
-    auto ar = loadRuns (r0, apart), ai = loadRuns (m0, apart);
-    auto br = loadRuns (r1, apart), bi = loadRuns (m1, apart);
-    const auto wr = loadRuns (wRe + lower.j, twiddleApart), wi = loadRuns (wIm + lower.j, twiddleApart);
+    auto ar = loadRuns<apart> (r0), ai = loadRuns<apart> (m0);
+    auto br = loadRuns<apart> (r1), bi = loadRuns<apart> (m1);
 
     if (! inverse)
     {
         auto dr = _mm256_sub_ps (ar, br), di = _mm256_sub_ps (ai, bi);
         ar = _mm256_add_ps (ar, br);
         ai = _mm256_add_ps (ai, bi);
-        rotate<false> (dr, di, wr, wi);
+        rotate<false> (dr, di, w.re[0], w.im[0]);
         br = dr;
         bi = di;
     }
     else
     {
-        rotate<true> (br, bi, wr, wi);
+        rotate<true> (br, bi, w.re[0], w.im[0]);
         const auto tr = br, ti = bi;
         br = _mm256_sub_ps (ar, tr);
         bi = _mm256_sub_ps (ai, ti);
@@ -211,39 +217,21 @@ void radix2Butterflies (float* re, float* im, size_t span, const float* wRe, con
         ai = _mm256_add_ps (ai, ti);
     }
 
-    storeRuns (r0, apart, ar);  storeRuns (m0, apart, ai);
-    storeRuns (r1, apart, br);  storeRuns (m1, apart, bi);
+    storeRuns<apart> (r0, ar);  storeRuns<apart> (m0, ai);
+    storeRuns<apart> (r1, br);  storeRuns<apart> (m1, bi);
 }
 
-template <bool inverse>
-void radix4Butterflies (float* re, float* im, size_t span, const float* w1Re, const float* w1Im, Run lower, Run upper)
+template <bool inverse, std::ptrdiff_t apart>
+void radix4Butterflies (float* re, float* im, size_t span, size_t first, const Twiddles<3>& w)
 {
-    const auto apart = (std::ptrdiff_t) upper.first - (std::ptrdiff_t) lower.first;
-    const auto twiddleApart = (std::ptrdiff_t) upper.j - (std::ptrdiff_t) lower.j;
-    float* r[4];
-    float* m[4];
-
-    for (size_t n = 0; n < 4; ++n)
-    {
-        r[n] = re + lower.first + n * span;
-        m[n] = im + lower.first + n * span;
-    }
-
-    auto r0 = loadRuns (r[0], apart), m0 = loadRuns (m[0], apart);
-    auto r1 = loadRuns (r[1], apart), m1 = loadRuns (m[1], apart);
-    auto r2 = loadRuns (r[2], apart), m2 = loadRuns (m[2], apart);
-    auto r3 = loadRuns (r[3], apart), m3 = loadRuns (m[3], apart);
-
-    auto twiddle = [&] (size_t power, __m256& wr, __m256& wi)
-    {
-        wr = loadRuns (w1Re + (power - 1) * span + lower.j, twiddleApart);
-        wi = loadRuns (w1Im + (power - 1) * span + lower.j, twiddleApart);
-    };
-
-    __m256 w1r, w1i, w2r, w2i, w3r, w3i;
-    twiddle (1, w1r, w1i);
-    twiddle (2, w2r, w2i);
-    twiddle (3, w3r, w3i);
+    auto* p0 = re + first, *q0 = im + first;
+    auto* p1 = p0 + span, *q1 = q0 + span;
+    auto* p2 = p1 + span, *q2 = q1 + span;
+    auto* p3 = p2 + span, *q3 = q2 + span;
+    auto r0 = loadRuns<apart> (p0), m0 = loadRuns<apart> (q0);
+    auto r1 = loadRuns<apart> (p1), m1 = loadRuns<apart> (q1);
+    auto r2 = loadRuns<apart> (p2), m2 = loadRuns<apart> (q2);
+    auto r3 = loadRuns<apart> (p3), m3 = loadRuns<apart> (q3);
 
     if (! inverse)
     {
@@ -257,15 +245,15 @@ void radix4Butterflies (float* re, float* im, size_t span, const float* w1Re, co
         r1 = _mm256_sub_ps (sr, tr);  m1 = _mm256_sub_ps (si, ti);
         r2 = _mm256_add_ps (ur, vi);  m2 = _mm256_sub_ps (ui, vr);
         r3 = _mm256_sub_ps (ur, vi);  m3 = _mm256_add_ps (ui, vr);
-        rotate<false> (r1, m1, w2r, w2i);
-        rotate<false> (r2, m2, w1r, w1i);
-        rotate<false> (r3, m3, w3r, w3i);
+        rotate<false> (r1, m1, w.re[1], w.im[1]);
+        rotate<false> (r2, m2, w.re[0], w.im[0]);
+        rotate<false> (r3, m3, w.re[2], w.im[2]);
     }
     else
     {
-        rotate<true> (r1, m1, w2r, w2i);
-        rotate<true> (r2, m2, w1r, w1i);
-        rotate<true> (r3, m3, w3r, w3i);
+        rotate<true> (r1, m1, w.re[1], w.im[1]);
+        rotate<true> (r2, m2, w.re[0], w.im[0]);
+        rotate<true> (r3, m3, w.re[2], w.im[2]);
         const auto sr = _mm256_add_ps (r0, r1), si = _mm256_add_ps (m0, m1);
         const auto tr = _mm256_sub_ps (r0, r1), ti = _mm256_sub_ps (m0, m1);
 
@@ -278,32 +266,74 @@ void radix4Butterflies (float* re, float* im, size_t span, const float* w1Re, co
         r3 = _mm256_sub_ps (tr, vr);  m3 = _mm256_sub_ps (ti, vi);
     }
 
-    storeRuns (r[0], apart, r0);  storeRuns (m[0], apart, m0);
-    storeRuns (r[1], apart, r1);  storeRuns (m[1], apart, m1);
-    storeRuns (r[2], apart, r2);  storeRuns (m[2], apart, m2);
-    storeRuns (r[3], apart, r3);  storeRuns (m[3], apart, m3);
+    storeRuns<apart> (p0, r0);  storeRuns<apart> (q0, m0);
+    storeRuns<apart> (p1, r1);  storeRuns<apart> (q1, m1);
+    storeRuns<apart> (p2, r2);  storeRuns<apart> (q2, m2);
+    storeRuns<apart> (p3, r3);  storeRuns<apart> (q3, m3);
+}
+
+// A radix-2 or radix-4 pass (the butterflies take radix - 1 twiddle powers).
+// Groups of radix span points; butterfly j of a group starts at its first point
+// plus j, and unit u is butterfly u mod span of group u / span.
+template <size_t radix, bool inverse>
+void runPass (float* re, float* im, size_t span, const float* wRe, const float* wIm, size_t begin, size_t end)
+{
+    using W = Twiddles<radix - 1>;
+
+    auto butterflies = [=] (auto apart, size_t first, const W& w)
+    {
+        if constexpr (radix == 2)
+            radix2Butterflies<inverse, decltype (apart)::value> (re, im, span, first, w);
+        else
+            radix4Butterflies<inverse, decltype (apart)::value> (re, im, span, first, w);
+    };
+
+    using Lone = Apart<0>;
+
+    if (span == 4)
+    {
+        // Each group is one run, with the same twiddles as every other.
+        using NextGroup = Apart<(std::ptrdiff_t) radix * 4>;
+        const auto w = W::template load<0> (wRe, wIm, span, 0);
+        auto unit = begin;
+
+        for (; unit + 8 <= end; unit += 8)
+            butterflies (NextGroup(), radix * unit, w);
+
+        if (unit < end)
+            butterflies (Lone(), radix * unit, w);
+
+        return;
+    }
+
+    using SideBySide = Apart<sideBySide>;
+
+    for (auto unit = begin; unit < end;)
+    {
+        const auto j = unit & (span - 1);
+        const auto first = radix * (unit - j) + j;
+
+        if (j + 8 <= span && unit + 8 <= end)
+        {
+            butterflies (SideBySide(), first, W::template load<sideBySide> (wRe, wIm, span, j));
+            unit += 8;
+        }
+        else
+        {
+            butterflies (Lone(), first, W::template load<0> (wRe, wIm, span, j));
+            unit += 4;
+        }
+    }
 }
 
 void radix2Pass (float* re, float* im, size_t span, const float* wRe, const float* wIm, size_t begin, size_t end, bool inverse)
 {
-    forEachRunPair<2> (span, begin, end, [=] (Run lower, Run upper)
-    {
-        if (inverse)
-            radix2Butterflies<true> (re, im, span, wRe, wIm, lower, upper);
-        else
-            radix2Butterflies<false> (re, im, span, wRe, wIm, lower, upper);
-    });
+    (inverse ? runPass<2, true> : runPass<2, false>) (re, im, span, wRe, wIm, begin, end);
 }
 
 void radix4Pass (float* re, float* im, size_t span, const float* wRe, const float* wIm, size_t begin, size_t end, bool inverse)
 {
-    forEachRunPair<4> (span, begin, end, [=] (Run lower, Run upper)
-    {
-        if (inverse)
-            radix4Butterflies<true> (re, im, span, wRe, wIm, lower, upper);
-        else
-            radix4Butterflies<false> (re, im, span, wRe, wIm, lower, upper);
-    });
+    (inverse ? runPass<4, true> : runPass<4, false>) (re, im, span, wRe, wIm, begin, end);
 }
 
 // Rows become columns, within each half.
@@ -317,54 +347,65 @@ void transposeHalves (__m256& a, __m256& b, __m256& c, __m256& d)
     d = _mm256_shuffle_ps (ab2, cd2, _MM_SHUFFLE (3, 2, 3, 2));
 }
 
-// Two blocks of 16 points at a time, one per half of the vectors.
+// One or two blocks of 16 points, one per half of the vectors.
+template <bool inverse, std::ptrdiff_t apart>
+void lastPassBlocks (float* r, float* i)
+{
+    auto r0 = loadRuns<apart> (r), r1 = loadRuns<apart> (r + 4), r2 = loadRuns<apart> (r + 8), r3 = loadRuns<apart> (r + 12);
+    auto i0 = loadRuns<apart> (i), i1 = loadRuns<apart> (i + 4), i2 = loadRuns<apart> (i + 8), i3 = loadRuns<apart> (i + 12);
+
+    if (! inverse)
+    {
+        transposeHalves (r0, r1, r2, r3);
+        transposeHalves (i0, i1, i2, i3);
+
+        // x1 - x3 times -i is (im, -re).
+        const auto ar0 = _mm256_add_ps (r0, r2), ai0 = _mm256_add_ps (i0, i2);
+        const auto ar2 = _mm256_sub_ps (r0, r2), ai2 = _mm256_sub_ps (i0, i2);
+        const auto ar1 = _mm256_add_ps (r1, r3), ai1 = _mm256_add_ps (i1, i3);
+        const auto ar3 = _mm256_sub_ps (i1, i3), ai3 = _mm256_sub_ps (r3, r1);
+        r0 = _mm256_add_ps (ar0, ar1);  i0 = _mm256_add_ps (ai0, ai1);
+        r1 = _mm256_sub_ps (ar0, ar1);  i1 = _mm256_sub_ps (ai0, ai1);
+        r2 = _mm256_add_ps (ar2, ar3);  i2 = _mm256_add_ps (ai2, ai3);
+        r3 = _mm256_sub_ps (ar2, ar3);  i3 = _mm256_sub_ps (ai2, ai3);
+    }
+    else
+    {
+        const auto ar0 = _mm256_add_ps (r0, r1), ai0 = _mm256_add_ps (i0, i1);
+        const auto ar1 = _mm256_sub_ps (r0, r1), ai1 = _mm256_sub_ps (i0, i1);
+        const auto ar2 = _mm256_add_ps (r2, r3), ai2 = _mm256_add_ps (i2, i3);
+        const auto ar3 = _mm256_sub_ps (r2, r3), ai3 = _mm256_sub_ps (i2, i3);
+
+        // a3 times i is (-im, re).
+        r0 = _mm256_add_ps (ar0, ar2);  i0 = _mm256_add_ps (ai0, ai2);
+        r2 = _mm256_sub_ps (ar0, ar2);  i2 = _mm256_sub_ps (ai0, ai2);
+        r1 = _mm256_sub_ps (ar1, ai3);  i1 = _mm256_add_ps (ai1, ar3);
+        r3 = _mm256_add_ps (ar1, ai3);  i3 = _mm256_sub_ps (ai1, ar3);
+        transposeHalves (r0, r1, r2, r3);
+        transposeHalves (i0, i1, i2, i3);
+    }
+
+    storeRuns<apart> (r, r0);       storeRuns<apart> (i, i0);
+    storeRuns<apart> (r + 4, r1);   storeRuns<apart> (i + 4, i1);
+    storeRuns<apart> (r + 8, r2);   storeRuns<apart> (i + 8, i2);
+    storeRuns<apart> (r + 12, r3);  storeRuns<apart> (i + 12, i3);
+}
+
+template <bool inverse>
+void runLastPass (float* re, float* im, size_t begin, size_t end)
+{
+    auto unit = begin;
+
+    for (; unit + 2 <= end; unit += 2)
+        lastPassBlocks<inverse, lastPassPoints> (re + unit * lastPassPoints, im + unit * lastPassPoints);
+
+    if (unit < end)
+        lastPassBlocks<inverse, 0> (re + unit * lastPassPoints, im + unit * lastPassPoints);
+}
+
 void lastPass (float* re, float* im, size_t begin, size_t end, bool inverse)
 {
-    for (auto unit = begin; unit < end;)
-    {
-        const auto apart = unit + 1 < end ? (std::ptrdiff_t) lastPassPoints : 0;
-        auto* r = re + unit * lastPassPoints;
-        auto* i = im + unit * lastPassPoints;
-        auto r0 = loadRuns (r, apart), r1 = loadRuns (r + 4, apart), r2 = loadRuns (r + 8, apart), r3 = loadRuns (r + 12, apart);
-        auto i0 = loadRuns (i, apart), i1 = loadRuns (i + 4, apart), i2 = loadRuns (i + 8, apart), i3 = loadRuns (i + 12, apart);
-
-        if (! inverse)
-        {
-            transposeHalves (r0, r1, r2, r3);
-            transposeHalves (i0, i1, i2, i3);
-
-            // x1 - x3 times -i is (im, -re).
-            const auto ar0 = _mm256_add_ps (r0, r2), ai0 = _mm256_add_ps (i0, i2);
-            const auto ar2 = _mm256_sub_ps (r0, r2), ai2 = _mm256_sub_ps (i0, i2);
-            const auto ar1 = _mm256_add_ps (r1, r3), ai1 = _mm256_add_ps (i1, i3);
-            const auto ar3 = _mm256_sub_ps (i1, i3), ai3 = _mm256_sub_ps (r3, r1);
-            r0 = _mm256_add_ps (ar0, ar1);  i0 = _mm256_add_ps (ai0, ai1);
-            r1 = _mm256_sub_ps (ar0, ar1);  i1 = _mm256_sub_ps (ai0, ai1);
-            r2 = _mm256_add_ps (ar2, ar3);  i2 = _mm256_add_ps (ai2, ai3);
-            r3 = _mm256_sub_ps (ar2, ar3);  i3 = _mm256_sub_ps (ai2, ai3);
-        }
-        else
-        {
-            const auto ar0 = _mm256_add_ps (r0, r1), ai0 = _mm256_add_ps (i0, i1);
-            const auto ar1 = _mm256_sub_ps (r0, r1), ai1 = _mm256_sub_ps (i0, i1);
-            const auto ar2 = _mm256_add_ps (r2, r3), ai2 = _mm256_add_ps (i2, i3);
-            const auto ar3 = _mm256_sub_ps (r2, r3), ai3 = _mm256_sub_ps (i2, i3);
-
-            // a3 times i is (-im, re).
-            r0 = _mm256_add_ps (ar0, ar2);  i0 = _mm256_add_ps (ai0, ai2);
-            r2 = _mm256_sub_ps (ar0, ar2);  i2 = _mm256_sub_ps (ai0, ai2);
-            r1 = _mm256_sub_ps (ar1, ai3);  i1 = _mm256_add_ps (ai1, ar3);
-            r3 = _mm256_add_ps (ar1, ai3);  i3 = _mm256_sub_ps (ai1, ar3);
-            transposeHalves (r0, r1, r2, r3);
-            transposeHalves (i0, i1, i2, i3);
-        }
-
-        storeRuns (r, apart, r0);       storeRuns (i, apart, i0);
-        storeRuns (r + 4, apart, r1);   storeRuns (i + 4, apart, i1);
-        storeRuns (r + 8, apart, r2);   storeRuns (i + 8, apart, i2);
-        storeRuns (r + 12, apart, r3);  storeRuns (i + 12, apart, i3);
-        unit += apart == 0 ? 1 : 2;
-    }
+    (inverse ? runLastPass<true> : runLastPass<false>) (re, im, begin, end);
 }
 
 constexpr Kernels table
