@@ -80,11 +80,9 @@ RealFFT::RealFFT (size_t realSize, const Kernels& kernelTable)
         positionOfBin[k] = block + 4 * lane + group;
         binAtPosition[positionOfBin[k]] = k;
 
-        // The first 16 in bit-reversed order, the order convertFirstBlock works in.
-        const auto turnAt = standard < lastPassPoints ? standard : positionOfBin[k];
         const auto angle = -pi * (double) k / (double) points;
-        turnRe[turnAt] = (float) std::cos (angle);
-        turnIm[turnAt] = (float) std::sin (angle);
+        turnRe[positionOfBin[k]] = (float) std::cos (angle);
+        turnIm[positionOfBin[k]] = (float) std::sin (angle);
     }
 
     // In bit-reversed order the partner of a bin sits mirrored within its octave
@@ -258,14 +256,16 @@ void RealFFT::convertSpectrum (const float* fromRe, const float* fromIm, float* 
     }
 }
 
-// Transposed, the first 16 positions hold bit-reversed indices 0 to 15 four to a
-// row. Rows 8-11 and 12-15 mirror each other like any two groups; row 4-7 mirrors
-// itself, each lane keeping its own result; row 0-3 holds bin 0 and the middle
-// bin, each its own partner, and the pair n / 4, 3 n / 4.
+// Within the first 16 positions, position 4 L + g holds bit-reversed index
+// 4 g + L, and a bin's partner mirrors it within its octave of indices: row L's
+// partners are row 3 - L with lanes 2 and 3 swapped, but for lane 0 (indices 0
+// to 3): index 1 (the middle bin) is its own partner, 2 and 3 are each other's,
+// and index 0 (bins 0 and n / 2, packed together) is set apart. Each lane keeps
+// its own result, computed from itself and its partner.
 template <bool forward>
 void RealFFT::convertFirstBlock (const float* fromRe, const float* fromIm, float* toRe, float* toIm) const
 {
-    Float4 r[4], i[4];
+    Float4 r[4], i[4], convertedRe[4], convertedIm[4];
 
     for (size_t row = 0; row < 4; ++row)
     {
@@ -273,37 +273,24 @@ void RealFFT::convertFirstBlock (const float* fromRe, const float* fromIm, float
         i[row] = load4 (fromIm + 4 * row);
     }
 
-    transpose4 (r[0], r[1], r[2], r[3]);
-    transpose4 (i[0], i[1], i[2], i[3]);
-    auto turnRow = [this] (const std::vector<float>& turn, size_t row) { return load4 (turn.data() + 4 * row); };
+    for (size_t row = 0; row < 4; ++row)
+    {
+        const auto firstLanePartner = row < 2 ? row : 5 - row;
+        auto ar = r[row], ai = i[row];
+        auto br = withFirstLane (swapUpperLanes (r[3 - row]), r[firstLanePartner]);
+        auto bi = withFirstLane (swapUpperLanes (i[3 - row]), i[firstLanePartner]);
+        convertPair<forward> (ar, ai, br, bi, load4 (turnRe.data() + 4 * row), load4 (turnIm.data() + 4 * row));
+        convertedRe[row] = ar;
+        convertedIm[row] = ai;
+    }
 
-    auto br = reverse4 (r[3]), bi = reverse4 (i[3]);
-    convertPair<forward> (r[2], i[2], br, bi, turnRow (turnRe, 2), turnRow (turnIm, 2));
-    r[3] = reverse4 (br);
-    i[3] = reverse4 (bi);
-
-    auto mr = reverse4 (r[1]), mi = reverse4 (i[1]);
-    convertPair<forward> (r[1], i[1], mr, mi, turnRow (turnRe, 1), turnRow (turnIm, 1));
-
-    float re0[4], im0[4];
-    store4 (re0, r[0]);
-    store4 (im0, i[0]);
-    const auto zero = re0[0], middle = im0[0];
-    re0[0] = zero + middle;
-    im0[0] = zero - middle;
-    auto mirrorRe = re0[1], mirrorIm = im0[1];
-    convertPair<forward> (re0[1], im0[1], mirrorRe, mirrorIm, turnRe[1], turnIm[1]);
-    convertPair<forward> (re0[2], im0[2], re0[3], im0[3], turnRe[2], turnIm[2]);
-    r[0] = load4 (re0);
-    i[0] = load4 (im0);
-
-    transpose4 (r[0], r[1], r[2], r[3]);
-    transpose4 (i[0], i[1], i[2], i[3]);
+    convertedRe[0] = withFirstLane (convertedRe[0], r[0] + i[0]);
+    convertedIm[0] = withFirstLane (convertedIm[0], r[0] - i[0]);
 
     for (size_t row = 0; row < 4; ++row)
     {
-        store4 (toRe + 4 * row, r[row]);
-        store4 (toIm + 4 * row, i[row]);
+        store4 (toRe + 4 * row, convertedRe[row]);
+        store4 (toIm + 4 * row, convertedIm[row]);
     }
 }
 

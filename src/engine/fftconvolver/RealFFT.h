@@ -102,8 +102,7 @@ private:
     std::vector<float> twiddleRe, twiddleIm;
     std::vector<size_t> positionOfBin;      // where the complex FFT leaves bin k
     std::vector<size_t> binAtPosition;      // its inverse
-    std::vector<float> turnRe, turnIm;      // e^(-i pi k / points) for the bin k at each position, but for
-                                            // the first 16 in bit-reversed order
+    std::vector<float> turnRe, turnIm;      // e^(-i pi k / points) for the bin k at each position
 
     // Beyond the first 16 positions, the group of four at `first` holds bins
     // k ... k+3 whose partners points - k ... points - k - 3 fill the group at `partner`.
