@@ -416,14 +416,18 @@ constexpr Kernels table
     radix2Pass,
     radix4Pass,
     lastPass,
+    // Measured like the portable table's, on the same core and scale. The
+    // product runs at 0.4 with its spectra in the first-level cache and 0.6
+    // beyond it; 0.5 keeps each length's plan within a few per cent of the
+    // fastest layout measured.
     {
-        0.4,        // pack
-        1.5,        // radix2
-        3.3,        // radix4
-        12.7,       // lastPass
-        7.0,        // spectrum
-        1.1,        // multiply
-        0.5,        // addOutput
+        0.4,        // pack (the portable code)
+        0.8,        // radix2
+        2.1,        // radix4
+        7.6,        // lastPass
+        7.0,        // spectrum (the portable code)
+        0.5,        // multiply
+        0.5,        // addOutput (the portable code)
     },
 };
 } // namespace
