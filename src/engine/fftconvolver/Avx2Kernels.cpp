@@ -6,6 +6,7 @@
 // that code on any processor calls.
 #include "engine/fftconvolver/Avx2Kernels.h"
 #include "engine/fftconvolver/FFTPasses.h"
+#include "engine/fftconvolver/ForceInline.h"
 #include "engine/fftconvolver/SpectrumProduct.h"
 
 #if defined(__AVX2__) && (defined(__FMA__) || defined(_MSC_VER))
@@ -191,7 +192,7 @@ struct Twiddles
 
 // The butterflies of two runs whose first points are at `first` and first + apart.
 template <bool inverse, std::ptrdiff_t apart>
-void radix2Butterflies (float* re, float* im, size_t span, size_t first, const Twiddles<1>& w)
+FFTCONVOLVER_FORCE_INLINE void radix2Butterflies (float* re, float* im, size_t span, size_t first, const Twiddles<1>& w)
 {
     auto* r0 = re + first, *m0 = im + first;
     auto* r1 = r0 + span, *m1 = m0 + span;
@@ -221,17 +222,42 @@ void radix2Butterflies (float* re, float* im, size_t span, size_t first, const T
     storeRuns<apart> (r1, br);  storeRuns<apart> (m1, bi);
 }
 
-template <bool inverse, std::ptrdiff_t apart>
-void radix4Butterflies (float* re, float* im, size_t span, size_t first, const Twiddles<3>& w)
+// Four complex vectors: the inputs of radix-4 butterflies, or the four rows of
+// blocks of lastPassPoints.
+struct Quad
 {
-    auto* p0 = re + first, *q0 = im + first;
-    auto* p1 = p0 + span, *q1 = q0 + span;
-    auto* p2 = p1 + span, *q2 = q1 + span;
-    auto* p3 = p2 + span, *q3 = q2 + span;
-    auto r0 = loadRuns<apart> (p0), m0 = loadRuns<apart> (q0);
-    auto r1 = loadRuns<apart> (p1), m1 = loadRuns<apart> (q1);
-    auto r2 = loadRuns<apart> (p2), m2 = loadRuns<apart> (q2);
-    auto r3 = loadRuns<apart> (p3), m3 = loadRuns<apart> (q3);
+    __m256 r[4], m[4];
+};
+
+template <std::ptrdiff_t apart>
+FFTCONVOLVER_FORCE_INLINE Quad loadQuad (const float* re, const float* im, size_t first, size_t stride)
+{
+    Quad x;
+
+    for (size_t n = 0; n < 4; ++n)
+    {
+        x.r[n] = loadRuns<apart> (re + first + n * stride);
+        x.m[n] = loadRuns<apart> (im + first + n * stride);
+    }
+
+    return x;
+}
+
+template <std::ptrdiff_t apart>
+FFTCONVOLVER_FORCE_INLINE void storeQuad (float* re, float* im, size_t first, size_t stride, const Quad& x)
+{
+    for (size_t n = 0; n < 4; ++n)
+    {
+        storeRuns<apart> (re + first + n * stride, x.r[n]);
+        storeRuns<apart> (im + first + n * stride, x.m[n]);
+    }
+}
+
+template <bool inverse>
+FFTCONVOLVER_FORCE_INLINE void radix4Butterflies (Quad& x, const Twiddles<3>& w)
+{
+    auto& [r0, r1, r2, r3] = x.r;
+    auto& [m0, m1, m2, m3] = x.m;
 
     if (! inverse)
     {
@@ -248,28 +274,22 @@ void radix4Butterflies (float* re, float* im, size_t span, size_t first, const T
         rotate<false> (r1, m1, w.re[1], w.im[1]);
         rotate<false> (r2, m2, w.re[0], w.im[0]);
         rotate<false> (r3, m3, w.re[2], w.im[2]);
-    }
-    else
-    {
-        rotate<true> (r1, m1, w.re[1], w.im[1]);
-        rotate<true> (r2, m2, w.re[0], w.im[0]);
-        rotate<true> (r3, m3, w.re[2], w.im[2]);
-        const auto sr = _mm256_add_ps (r0, r1), si = _mm256_add_ps (m0, m1);
-        const auto tr = _mm256_sub_ps (r0, r1), ti = _mm256_sub_ps (m0, m1);
-
-        // v = i (y2 - y3), and i (a, b) is (-b, a).
-        const auto ur = _mm256_add_ps (r2, r3), ui = _mm256_add_ps (m2, m3);
-        const auto vr = _mm256_sub_ps (m3, m2), vi = _mm256_sub_ps (r2, r3);
-        r0 = _mm256_add_ps (sr, ur);  m0 = _mm256_add_ps (si, ui);
-        r2 = _mm256_sub_ps (sr, ur);  m2 = _mm256_sub_ps (si, ui);
-        r1 = _mm256_add_ps (tr, vr);  m1 = _mm256_add_ps (ti, vi);
-        r3 = _mm256_sub_ps (tr, vr);  m3 = _mm256_sub_ps (ti, vi);
+        return;
     }
 
-    storeRuns<apart> (p0, r0);  storeRuns<apart> (q0, m0);
-    storeRuns<apart> (p1, r1);  storeRuns<apart> (q1, m1);
-    storeRuns<apart> (p2, r2);  storeRuns<apart> (q2, m2);
-    storeRuns<apart> (p3, r3);  storeRuns<apart> (q3, m3);
+    rotate<true> (r1, m1, w.re[1], w.im[1]);
+    rotate<true> (r2, m2, w.re[0], w.im[0]);
+    rotate<true> (r3, m3, w.re[2], w.im[2]);
+    const auto sr = _mm256_add_ps (r0, r1), si = _mm256_add_ps (m0, m1);
+    const auto tr = _mm256_sub_ps (r0, r1), ti = _mm256_sub_ps (m0, m1);
+
+    // v = i (y2 - y3), and i (a, b) is (-b, a).
+    const auto ur = _mm256_add_ps (r2, r3), ui = _mm256_add_ps (m2, m3);
+    const auto vr = _mm256_sub_ps (m3, m2), vi = _mm256_sub_ps (r2, r3);
+    r0 = _mm256_add_ps (sr, ur);  m0 = _mm256_add_ps (si, ui);
+    r2 = _mm256_sub_ps (sr, ur);  m2 = _mm256_sub_ps (si, ui);
+    r1 = _mm256_add_ps (tr, vr);  m1 = _mm256_add_ps (ti, vi);
+    r3 = _mm256_sub_ps (tr, vr);  m3 = _mm256_sub_ps (ti, vi);
 }
 
 // A radix-2 or radix-4 pass (the butterflies take radix - 1 twiddle powers).
@@ -282,10 +302,18 @@ void runPass (float* re, float* im, size_t span, const float* wRe, const float* 
 
     auto butterflies = [=] (auto apart, size_t first, const W& w)
     {
+        constexpr auto runsApart = decltype (apart)::value;
+
         if constexpr (radix == 2)
-            radix2Butterflies<inverse, decltype (apart)::value> (re, im, span, first, w);
+        {
+            radix2Butterflies<inverse, runsApart> (re, im, span, first, w);
+        }
         else
-            radix4Butterflies<inverse, decltype (apart)::value> (re, im, span, first, w);
+        {
+            auto x = loadQuad<runsApart> (re, im, first, span);
+            radix4Butterflies<inverse> (x, w);
+            storeQuad<runsApart> (re, im, first, span, x);
+        }
     };
 
     using Lone = Apart<0>;
@@ -337,7 +365,7 @@ void radix4Pass (float* re, float* im, size_t span, const float* wRe, const floa
 }
 
 // Rows become columns, within each half.
-void transposeHalves (__m256& a, __m256& b, __m256& c, __m256& d)
+FFTCONVOLVER_FORCE_INLINE void transposeHalves (__m256& a, __m256& b, __m256& c, __m256& d)
 {
     const auto ab0 = _mm256_unpacklo_ps (a, b), cd0 = _mm256_unpacklo_ps (c, d);
     const auto ab2 = _mm256_unpackhi_ps (a, b), cd2 = _mm256_unpackhi_ps (c, d);
@@ -347,12 +375,15 @@ void transposeHalves (__m256& a, __m256& b, __m256& c, __m256& d)
     d = _mm256_shuffle_ps (ab2, cd2, _MM_SHUFFLE (3, 2, 3, 2));
 }
 
-// One or two blocks of 16 points, one per half of the vectors.
-template <bool inverse, std::ptrdiff_t apart>
-void lastPassBlocks (float* r, float* i)
+constexpr size_t rowPoints = lastPassPoints / 4;
+
+// Four 4-point DFTs per block, the rows transposed on the way in and left
+// transposed on the way out; one block in each half of the vectors.
+template <bool inverse>
+FFTCONVOLVER_FORCE_INLINE void fourPointDfts (Quad& x)
 {
-    auto r0 = loadRuns<apart> (r), r1 = loadRuns<apart> (r + 4), r2 = loadRuns<apart> (r + 8), r3 = loadRuns<apart> (r + 12);
-    auto i0 = loadRuns<apart> (i), i1 = loadRuns<apart> (i + 4), i2 = loadRuns<apart> (i + 8), i3 = loadRuns<apart> (i + 12);
+    auto& [r0, r1, r2, r3] = x.r;
+    auto& [i0, i1, i2, i3] = x.m;
 
     if (! inverse)
     {
@@ -368,44 +399,74 @@ void lastPassBlocks (float* r, float* i)
         r1 = _mm256_sub_ps (ar0, ar1);  i1 = _mm256_sub_ps (ai0, ai1);
         r2 = _mm256_add_ps (ar2, ar3);  i2 = _mm256_add_ps (ai2, ai3);
         r3 = _mm256_sub_ps (ar2, ar3);  i3 = _mm256_sub_ps (ai2, ai3);
-    }
-    else
-    {
-        const auto ar0 = _mm256_add_ps (r0, r1), ai0 = _mm256_add_ps (i0, i1);
-        const auto ar1 = _mm256_sub_ps (r0, r1), ai1 = _mm256_sub_ps (i0, i1);
-        const auto ar2 = _mm256_add_ps (r2, r3), ai2 = _mm256_add_ps (i2, i3);
-        const auto ar3 = _mm256_sub_ps (r2, r3), ai3 = _mm256_sub_ps (i2, i3);
-
-        // a3 times i is (-im, re).
-        r0 = _mm256_add_ps (ar0, ar2);  i0 = _mm256_add_ps (ai0, ai2);
-        r2 = _mm256_sub_ps (ar0, ar2);  i2 = _mm256_sub_ps (ai0, ai2);
-        r1 = _mm256_sub_ps (ar1, ai3);  i1 = _mm256_add_ps (ai1, ar3);
-        r3 = _mm256_add_ps (ar1, ai3);  i3 = _mm256_sub_ps (ai1, ar3);
-        transposeHalves (r0, r1, r2, r3);
-        transposeHalves (i0, i1, i2, i3);
+        return;
     }
 
-    storeRuns<apart> (r, r0);       storeRuns<apart> (i, i0);
-    storeRuns<apart> (r + 4, r1);   storeRuns<apart> (i + 4, i1);
-    storeRuns<apart> (r + 8, r2);   storeRuns<apart> (i + 8, i2);
-    storeRuns<apart> (r + 12, r3);  storeRuns<apart> (i + 12, i3);
+    const auto ar0 = _mm256_add_ps (r0, r1), ai0 = _mm256_add_ps (i0, i1);
+    const auto ar1 = _mm256_sub_ps (r0, r1), ai1 = _mm256_sub_ps (i0, i1);
+    const auto ar2 = _mm256_add_ps (r2, r3), ai2 = _mm256_add_ps (i2, i3);
+    const auto ar3 = _mm256_sub_ps (r2, r3), ai3 = _mm256_sub_ps (i2, i3);
+
+    // a3 times i is (-im, re).
+    r0 = _mm256_add_ps (ar0, ar2);  i0 = _mm256_add_ps (ai0, ai2);
+    r2 = _mm256_sub_ps (ar0, ar2);  i2 = _mm256_sub_ps (ai0, ai2);
+    r1 = _mm256_sub_ps (ar1, ai3);  i1 = _mm256_add_ps (ai1, ar3);
+    r3 = _mm256_add_ps (ar1, ai3);  i3 = _mm256_sub_ps (ai1, ar3);
+    transposeHalves (r0, r1, r2, r3);
+    transposeHalves (i0, i1, i2, i3);
 }
 
-template <bool inverse>
-void runLastPass (float* re, float* im, size_t begin, size_t end)
+// Blocks two at a time, one per half of the vectors; a block left over pairs
+// with itself. `work` runs on each pair in registers.
+template <typename Work>
+void forEachBlockPair (float* re, float* im, size_t begin, size_t end, Work&& work)
 {
     auto unit = begin;
 
     for (; unit + 2 <= end; unit += 2)
-        lastPassBlocks<inverse, lastPassPoints> (re + unit * lastPassPoints, im + unit * lastPassPoints);
+    {
+        auto x = loadQuad<lastPassPoints> (re, im, unit * lastPassPoints, rowPoints);
+        work (x);
+        storeQuad<lastPassPoints> (re, im, unit * lastPassPoints, rowPoints, x);
+    }
 
     if (unit < end)
-        lastPassBlocks<inverse, 0> (re + unit * lastPassPoints, im + unit * lastPassPoints);
+    {
+        auto x = loadQuad<0> (re, im, unit * lastPassPoints, rowPoints);
+        work (x);
+        storeQuad<0> (re, im, unit * lastPassPoints, rowPoints, x);
+    }
 }
 
 void lastPass (float* re, float* im, size_t begin, size_t end, bool inverse)
 {
-    (inverse ? runLastPass<true> : runLastPass<false>) (re, im, begin, end);
+    if (inverse)
+        forEachBlockPair (re, im, begin, end, [] (Quad& x) { fourPointDfts<true> (x); });
+    else
+        forEachBlockPair (re, im, begin, end, [] (Quad& x) { fourPointDfts<false> (x); });
+}
+
+void lastTwoPasses (float* re, float* im, const float* wRe, const float* wIm, size_t begin, size_t end, bool inverse)
+{
+    // Every block takes the same twiddles.
+    const auto w = Twiddles<3>::load<0> (wRe, wIm, rowPoints, 0);
+
+    if (inverse)
+    {
+        forEachBlockPair (re, im, begin, end, [&w] (Quad& x)
+        {
+            fourPointDfts<true> (x);
+            radix4Butterflies<true> (x, w);
+        });
+    }
+    else
+    {
+        forEachBlockPair (re, im, begin, end, [&w] (Quad& x)
+        {
+            radix4Butterflies<false> (x, w);
+            fourPointDfts<false> (x);
+        });
+    }
 }
 
 constexpr Kernels table
@@ -416,6 +477,7 @@ constexpr Kernels table
     radix2Pass,
     radix4Pass,
     lastPass,
+    lastTwoPasses,
     // Measured like the portable table's, on the same core and scale. The
     // product runs at 0.4 with its spectra in the first-level cache and 0.6
     // beyond it; 0.5 keeps each length's plan within a few per cent of the
@@ -425,6 +487,7 @@ constexpr Kernels table
         0.8,        // radix2
         2.1,        // radix4
         7.6,        // lastPass
+        12.3,       // lastTwoPasses
         7.0,        // spectrum (the portable code)
         0.5,        // multiply
         0.5,        // addOutput (the portable code)

@@ -6,9 +6,9 @@ namespace fftconvolver
 {
 // The butterfly passes of RealFFT's complex transform: decimation in frequency on
 // split arrays (real parts in `re`, imaginary parts in `im`), in place. These are
-// the portable kernels of Kernels::radix2Pass, radix4Pass and lastPass. Each
-// touches only the butterflies in [begin, end), and any split of a pass into
-// ranges gives the same bits.
+// the portable kernels of Kernels::radix2Pass, radix4Pass, lastPass and
+// lastTwoPasses. Each touches only the butterflies in [begin, end), and any
+// split of a pass into ranges gives the same bits.
 
 // The last pass works on blocks of this many points: the final two radix-2
 // stages as four 4-point DFTs side by side, one per SIMD lane.
@@ -33,4 +33,10 @@ void radix4Pass (float* re, float* im, size_t span, const float* twiddleRe, cons
 // points are transposed on the way in and left transposed on the way out
 // (RealFFT::binPosition accounts for that).
 void lastPass (float* re, float* im, size_t begin, size_t end, bool inverse);
+
+// The radix-4 pass of span 4 and then the last pass, block by block: the
+// butterflies of that pass join the four rows of a block, so one load and store
+// of the block serves both. The inverse runs them the other way round.
+void lastTwoPasses (float* re, float* im, const float* twiddleRe, const float* twiddleIm,
+                    size_t begin, size_t end, bool inverse);
 } // namespace fftconvolver

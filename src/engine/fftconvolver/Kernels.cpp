@@ -26,11 +26,13 @@ constexpr Kernels portable
     radix2Pass,
     radix4Pass,
     lastPass,
+    lastTwoPasses,
     {
         0.4,        // pack
         1.5,        // radix2
         3.3,        // radix4
         12.7,       // lastPass
+        23.0,       // lastTwoPasses
         7.0,        // spectrum
         1.1,        // multiply
         0.5,        // addOutput

@@ -13,6 +13,7 @@ struct StepCosts
     double radix2;          // per butterfly
     double radix4;          // per butterfly
     double lastPass;        // per 16 points
+    double lastTwoPasses;   // per 16 points
     double spectrum;        // per unit of eight bins, to or from the spectrum
     double multiply;        // per bin and partition
     double addOutput;       // per complex point
@@ -49,6 +50,8 @@ struct Kernels
     void (*radix4Pass) (float* re, float* im, size_t span, const float* twiddleRe, const float* twiddleIm,
                         size_t begin, size_t end, bool inverse);
     void (*lastPass) (float* re, float* im, size_t begin, size_t end, bool inverse);
+    void (*lastTwoPasses) (float* re, float* im, const float* twiddleRe, const float* twiddleIm,
+                           size_t begin, size_t end, bool inverse);
 
     StepCosts costs;
 };

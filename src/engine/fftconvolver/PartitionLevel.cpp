@@ -69,10 +69,11 @@ std::vector<PartitionLevel::Step> PartitionLevel::jobSteps (const RealFFT& fft, 
         {
             case RealFFT::PassKind::radix2: return costs.radix2;
             case RealFFT::PassKind::radix4: return costs.radix4;
-            case RealFFT::PassKind::last:   break;
+            case RealFFT::PassKind::last:   return costs.lastPass;
+            case RealFFT::PassKind::lastTwo: break;
         }
 
-        return costs.lastPass;
+        return costs.lastTwoPasses;
     };
 
     for (size_t pass = 0; pass < fft.passCount(); ++pass)

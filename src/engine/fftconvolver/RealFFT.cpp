@@ -63,6 +63,14 @@ RealFFT::RealFFT (size_t realSize, const Kernels& kernelTable)
         half = radix4 ? half / 4 : half / 2;
     }
 
+    // A radix-4 pass of span 4 joins the rows of each block of the last pass.
+    if (! passes.empty() && passes.back().radix4 && passes.back().span * 4 == lastPassPoints)
+    {
+        lastTakesRadix4 = true;
+        lastTwiddleOffset = passes.back().twiddleOffset;
+        passes.pop_back();
+    }
+
     // Decimation in frequency leaves bin k at the bit-reversed position; the
     // last pass then stores each group of four transposed within its 16 points.
     positionOfBin.resize (points);
@@ -111,7 +119,7 @@ size_t RealFFT::passUnits (size_t pass) const
 RealFFT::PassKind RealFFT::passKind (size_t pass) const
 {
     if (pass == passes.size())
-        return PassKind::last;
+        return lastTakesRadix4 ? PassKind::lastTwo : PassKind::last;
 
     return passes[pass].radix4 ? PassKind::radix4 : PassKind::radix2;
 }
@@ -178,6 +186,13 @@ void RealFFT::inversePass (size_t pass, float* re, float* im, size_t begin, size
 
 void RealFFT::runPass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const
 {
+    if (pass == passes.size() && lastTakesRadix4)
+    {
+        kernels->lastTwoPasses (re, im, twiddleRe.data() + lastTwiddleOffset, twiddleIm.data() + lastTwiddleOffset,
+                                begin, end, inverse);
+        return;
+    }
+
     if (pass == passes.size())
     {
         kernels->lastPass (re, im, begin, end, inverse);

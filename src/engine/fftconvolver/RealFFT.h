@@ -56,8 +56,10 @@ public:
 
     size_t passCount() const    { return passes.size() + 1; }
 
-    // Which kind of butterfly a pass runs; their units differ in cost.
-    enum class PassKind { radix2, radix4, last };
+    // Which kind of butterfly a pass runs; their units differ in cost. The last
+    // pass is lastTwo (FFTPasses.h's lastTwoPasses) where the stages before it
+    // end in a radix-4 pass of span 4, which it then runs too.
+    enum class PassKind { radix2, radix4, last, lastTwo };
     PassKind passKind (size_t pass) const;
     size_t passUnits (size_t pass) const;
     size_t unitGranule (size_t pass) const;
@@ -99,6 +101,8 @@ private:
     };
 
     std::vector<Pass> passes;
+    bool lastTakesRadix4 = false;           // the last pass runs a radix-4 pass of span 4 first (lastTwoPasses)
+    size_t lastTwiddleOffset = 0;           // that pass's twiddles
     std::vector<float> twiddleRe, twiddleIm;
     std::vector<size_t> positionOfBin;      // where the complex FFT leaves bin k
     std::vector<size_t> binAtPosition;      // its inverse
