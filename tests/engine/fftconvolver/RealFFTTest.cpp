@@ -65,38 +65,39 @@ TEST_P (RealFFTSizes, InverseOfForwardScalesBySize)
         ASSERT_NEAR (y[n] / (double) size, x[n], 1e-6 * std::log2 ((double) size)) << "sample " << n;
 }
 
-// Each pass run one granule per call, as a level's schedule may cut it, gives
-// the bits of the whole pass: kernels that work on several units at a time must
+// Each step run one granule per call, as a level's schedule may cut it, gives
+// the bits of the whole step: kernels that work on several units at a time must
 // cope with a range that leaves them one.
-TEST_P (RealFFTSizes, PassesInSmallestRangesGiveTheSameBits)
+TEST_P (RealFFTSizes, StepsInSmallestRangesGiveTheSameBits)
 {
     const auto x = randomSignal (size, 12);
     fft.pack (x.data(), re.data(), im.data(), 0, fft.bins());
     auto pieceRe = re, pieceIm = im;
 
-    for (size_t pass = 0; pass < fft.passCount(); ++pass)
+    auto expectSameBits = [&] (const char* step, auto&& run, size_t units, size_t granule)
     {
-        const auto units = fft.passUnits (pass), granule = fft.unitGranule (pass);
-        fft.forwardPass (pass, re.data(), im.data(), 0, units);
+        run (re.data(), im.data(), 0, units);
 
         for (size_t begin = 0; begin < units; begin += granule)
-            fft.forwardPass (pass, pieceRe.data(), pieceIm.data(), begin, begin + granule);
+            run (pieceRe.data(), pieceIm.data(), begin, begin + granule);
 
-        ASSERT_EQ (pieceRe, re) << "forward pass " << pass;
-        ASSERT_EQ (pieceIm, im) << "forward pass " << pass;
-    }
+        ASSERT_EQ (pieceRe, re) << step;
+        ASSERT_EQ (pieceIm, im) << step;
+    };
+
+    for (size_t pass = 0; pass < fft.passCount(); ++pass)
+        expectSameBits ("forward pass", [&] (float* r, float* i, size_t b, size_t e) { fft.forwardPass (pass, r, i, b, e); },
+                        fft.passUnits (pass), fft.unitGranule (pass));
+
+    // In place: each unit reads and writes only its own positions.
+    expectSameBits ("toSpectrum", [&] (float* r, float* i, size_t b, size_t e) { fft.toSpectrum (r, i, r, i, b, e); },
+                    fft.spectrumUnits(), 1);
+    expectSameBits ("fromSpectrum", [&] (float* r, float* i, size_t b, size_t e) { fft.fromSpectrum (r, i, r, i, b, e); },
+                    fft.spectrumUnits(), 1);
 
     for (auto pass = fft.passCount(); pass-- > 0;)
-    {
-        const auto units = fft.passUnits (pass), granule = fft.unitGranule (pass);
-        fft.inversePass (pass, re.data(), im.data(), 0, units);
-
-        for (auto end = units; end > 0; end -= granule)
-            fft.inversePass (pass, pieceRe.data(), pieceIm.data(), end - granule, end);
-
-        ASSERT_EQ (pieceRe, re) << "inverse pass " << pass;
-        ASSERT_EQ (pieceIm, im) << "inverse pass " << pass;
-    }
+        expectSameBits ("inverse pass", [&] (float* r, float* i, size_t b, size_t e) { fft.inversePass (pass, r, i, b, e); },
+                        fft.passUnits (pass), fft.unitGranule (pass));
 }
 
 std::string sizeAndKernels (const ::testing::TestParamInfo<RealFFTSizes::ParamType>& info)
