@@ -1,8 +1,9 @@
-// The AVX2 and FMA versions of the FFT passes (FFTPasses.h says what each
-// does), for the AVX2 kernel table. Compiled for AVX2 and FMA like
+// The AVX2 and FMA versions of the FFT passes and of the spectrum conversion's
+// mirrored groups (FFTPasses.h and RealFFT.h say what each does), for the AVX2
+// kernel table. Compiled for AVX2 and FMA like
 // Avx2Kernels.cpp, and under the same rules: helpers in an anonymous namespace,
 // nothing inline from another header but the intrinsics.
-#include "engine/fftconvolver/Avx2FFTPasses.h"
+#include "engine/fftconvolver/Avx2FFT.h"
 #include "engine/fftconvolver/FFTPasses.h"
 #include "engine/fftconvolver/ForceInline.h"
 
@@ -323,6 +324,71 @@ void forEachBlockPair (float* re, float* im, size_t begin, size_t end, Work&& wo
         storeQuad<0> (re, im, unit * lastPassPoints, rowPoints, x);
     }
 }
+
+// Two groups of four at any two places, one per half; (a3 a2 a1 a0) within each half.
+FFTCONVOLVER_FORCE_INLINE __m256 loadGroups (const float* lower, const float* upper)
+{
+    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (lower)), _mm_loadu_ps (upper), 1);
+}
+
+FFTCONVOLVER_FORCE_INLINE void storeGroups (float* lower, float* upper, __m256 v)
+{
+    _mm_storeu_ps (lower, _mm256_castps256_ps128 (v));
+    _mm_storeu_ps (upper, _mm256_extractf128_ps (v, 1));
+}
+
+FFTCONVOLVER_FORCE_INLINE __m256 reverseHalves (__m256 v)
+{
+    return _mm256_permute_ps (v, _MM_SHUFFLE (0, 1, 2, 3));
+}
+
+// RealFFT's splitPair and joinPair, with fused multiply-adds.
+template <bool forward>
+FFTCONVOLVER_FORCE_INLINE void convertPair (__m256& ar, __m256& ai, __m256& br, __m256& bi, __m256 wr, __m256 wi)
+{
+    const auto er = _mm256_add_ps (ar, br), ei = _mm256_sub_ps (ai, bi);
+
+    if (forward)
+    {
+        const auto orr = _mm256_add_ps (ai, bi), oi = _mm256_sub_ps (br, ar);
+        const auto tr = _mm256_fmsub_ps (wr, orr, _mm256_mul_ps (wi, oi));
+        const auto ti = _mm256_fmadd_ps (wr, oi, _mm256_mul_ps (wi, orr));
+        const auto half = _mm256_set1_ps (0.5f);
+        ar = _mm256_mul_ps (_mm256_add_ps (er, tr), half);
+        ai = _mm256_mul_ps (_mm256_add_ps (ei, ti), half);
+        br = _mm256_mul_ps (_mm256_sub_ps (er, tr), half);
+        bi = _mm256_mul_ps (_mm256_sub_ps (ti, ei), half);
+        return;
+    }
+
+    const auto dr = _mm256_sub_ps (ar, br), di = _mm256_add_ps (ai, bi);
+    const auto orr = _mm256_fmadd_ps (dr, wr, _mm256_mul_ps (di, wi));
+    const auto oi = _mm256_fmsub_ps (di, wr, _mm256_mul_ps (dr, wi));
+    ar = _mm256_sub_ps (er, oi);
+    ai = _mm256_add_ps (ei, orr);
+    br = _mm256_add_ps (er, oi);
+    bi = _mm256_sub_ps (orr, ei);
+}
+
+// Two mirrored groups at a time, one per half; a group left over pairs with itself.
+template <bool forward>
+void convertGroupPairs (const float* fromRe, const float* fromIm, float* toRe, float* toIm,
+                        const MirroredGroup* groups, const float* turnRe, const float* turnIm, size_t begin, size_t end)
+{
+    for (auto g = begin; g < end; g += 2)
+    {
+        const auto [a, b] = groups[g];
+        const auto [c, d] = groups[g + 1 < end ? g + 1 : g];
+        auto ar = loadGroups (fromRe + a, fromRe + c), ai = loadGroups (fromIm + a, fromIm + c);
+        auto br = reverseHalves (loadGroups (fromRe + b, fromRe + d));
+        auto bi = reverseHalves (loadGroups (fromIm + b, fromIm + d));
+        convertPair<forward> (ar, ai, br, bi, loadGroups (turnRe + a, turnRe + c), loadGroups (turnIm + a, turnIm + c));
+        storeGroups (toRe + a, toRe + c, ar);
+        storeGroups (toIm + a, toIm + c, ai);
+        storeGroups (toRe + b, toRe + d, reverseHalves (br));
+        storeGroups (toIm + b, toIm + d, reverseHalves (bi));
+    }
+}
 } // namespace
 
 void radix2Pass (float* re, float* im, size_t span, const float* wRe, const float* wIm, size_t begin, size_t end, bool inverse)
@@ -364,6 +430,13 @@ void lastTwoPasses (float* re, float* im, const float* wRe, const float* wIm, si
             fourPointDfts<false> (x);
         });
     }
+}
+
+void convertGroups (const float* fromRe, const float* fromIm, float* toRe, float* toIm,
+                    const MirroredGroup* groups, const float* turnRe, const float* turnIm,
+                    size_t begin, size_t end, bool forward)
+{
+    (forward ? convertGroupPairs<true> : convertGroupPairs<false>) (fromRe, fromIm, toRe, toIm, groups, turnRe, turnIm, begin, end);
 }
 } // namespace fftconvolver::avx2
 

@@ -1,11 +1,11 @@
 // The AVX2 and FMA kernels of the direct head and the spectrum products, and the
-// AVX2 table (the FFT passes are in Avx2FFTPasses.cpp). These files alone are
+// AVX2 table (the FFT's kernels are in Avx2FFT.cpp). These files alone are
 // compiled for AVX2 and FMA (src/CMakeLists.txt), and their code runs only after
 // avx2Kernels() has found both on the processor. Everything here sits in
 // namespaces of its own and uses nothing inline from another header but the
 // intrinsics: a copy compiled here with AVX2 instructions could otherwise stand
 // in for the one that code on any processor calls.
-#include "engine/fftconvolver/Avx2FFTPasses.h"
+#include "engine/fftconvolver/Avx2FFT.h"
 #include "engine/fftconvolver/Avx2Kernels.h"
 #include "engine/fftconvolver/SpectrumProduct.h"
 
@@ -128,6 +128,7 @@ constexpr Kernels table
     radix4Pass,
     lastPass,
     lastTwoPasses,
+    convertGroups,
     // Measured like the portable table's, on the same core and scale. The
     // product runs at 0.4 with its spectra in the first-level cache and 0.6
     // beyond it; 0.5 keeps each length's plan within a few per cent of the
@@ -138,7 +139,7 @@ constexpr Kernels table
         2.1,        // radix4
         7.6,        // lastPass
         12.3,       // lastTwoPasses
-        7.0,        // spectrum (the portable code)
+        5.0,        // spectrum
         0.5,        // multiply
         0.5,        // addOutput (the portable code)
     },

@@ -4,6 +4,7 @@
 #include "engine/fftconvolver/DirectConvolver.h"
 #include "engine/fftconvolver/FFTPasses.h"
 #include "engine/fftconvolver/Float4.h"
+#include "engine/fftconvolver/RealFFT.h"
 #include "engine/fftconvolver/SpectrumProduct.h"
 
 #if defined(_MSC_VER) && (defined(_M_X64) || defined(_M_IX86))
@@ -27,6 +28,7 @@ constexpr Kernels portable
     radix4Pass,
     lastPass,
     lastTwoPasses,
+    convertGroups,
     {
         0.4,        // pack
         1.5,        // radix2

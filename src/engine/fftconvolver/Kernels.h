@@ -19,6 +19,14 @@ struct StepCosts
     double addOutput;       // per complex point
 };
 
+// In RealFFT's spectrum order, beyond the first 16 positions, the group of four
+// at `first` holds bins k ... k+3 whose partners n - k ... n - k - 3 (n the
+// complex points) fill the group at `partner`.
+struct MirroredGroup
+{
+    size_t first, partner;
+};
+
 // Direct kernels compute outputs in groups of up to this many and may read as
 // many inputs past the newest one they store.
 constexpr size_t maximumDirectGroup = 16;
@@ -52,6 +60,11 @@ struct Kernels
     void (*lastPass) (float* re, float* im, size_t begin, size_t end, bool inverse);
     void (*lastTwoPasses) (float* re, float* im, const float* twiddleRe, const float* twiddleIm,
                            size_t begin, size_t end, bool inverse);
+
+    // See RealFFT.h.
+    void (*convertGroups) (const float* fromRe, const float* fromIm, float* toRe, float* toIm,
+                           const MirroredGroup* groups, const float* turnRe, const float* turnIm,
+                           size_t begin, size_t end, bool forward);
 
     StepCosts costs;
 };

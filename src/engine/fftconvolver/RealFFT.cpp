@@ -252,18 +252,34 @@ void convertPair (T& ar, T& ai, T& br, T& bi, T wr, T wi)
 template <bool forward>
 void RealFFT::convertSpectrum (const float* fromRe, const float* fromIm, float* toRe, float* toIm, size_t begin, size_t end) const
 {
-    for (auto unit = begin; unit < end; ++unit)
+    if (begin == 0 && end > 0)
     {
-        if (unit == 0)
-        {
-            convertFirstBlock<forward> (fromRe, fromIm, toRe, toIm);
-            continue;
-        }
+        convertFirstBlock<forward> (fromRe, fromIm, toRe, toIm);
+        ++begin;
+    }
 
-        const auto [a, b] = mirroredGroups[unit - 1];
+    // Unit u > 0 is mirrored group u - 1.
+    if (begin < end)
+        kernels->convertGroups (fromRe, fromIm, toRe, toIm, mirroredGroups.data(), turnRe.data(), turnIm.data(),
+                                begin - 1, end - 1, forward);
+}
+
+void convertGroups (const float* fromRe, const float* fromIm, float* toRe, float* toIm,
+                    const MirroredGroup* groups, const float* turnRe, const float* turnIm,
+                    size_t begin, size_t end, bool forward)
+{
+    for (auto g = begin; g < end; ++g)
+    {
+        const auto [a, b] = groups[g];
         auto ar = load4 (fromRe + a), ai = load4 (fromIm + a);
         auto br = reverse4 (load4 (fromRe + b)), bi = reverse4 (load4 (fromIm + b));
-        convertPair<forward> (ar, ai, br, bi, load4 (turnRe.data() + a), load4 (turnIm.data() + a));
+        const auto wr = load4 (turnRe + a), wi = load4 (turnIm + a);
+
+        if (forward)
+            splitPair (ar, ai, br, bi, wr, wi);
+        else
+            joinPair (ar, ai, br, bi, wr, wi);
+
         store4 (toRe + a, ar);
         store4 (toIm + a, ai);
         store4 (toRe + b, reverse4 (br));

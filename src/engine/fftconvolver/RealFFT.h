@@ -107,14 +107,14 @@ private:
     std::vector<size_t> positionOfBin;      // where the complex FFT leaves bin k
     std::vector<size_t> binAtPosition;      // its inverse
     std::vector<float> turnRe, turnIm;      // e^(-i pi k / points) for the bin k at each position
-
-    // Beyond the first 16 positions, the group of four at `first` holds bins
-    // k ... k+3 whose partners points - k ... points - k - 3 fill the group at `partner`.
-    struct MirroredGroup
-    {
-        size_t first, partner;
-    };
-
     std::vector<MirroredGroup> mirroredGroups;
 };
+
+// The portable kernel of Kernels::convertGroups: the spectrum conversion of the
+// mirrored groups [begin, end) of `groups`, which pairs bin k with bin n - k
+// (see RealFFT::toSpectrum), forward to the spectrum or back. `turn` holds
+// e^(-i pi k / n) for the bin k at each position.
+void convertGroups (const float* fromRe, const float* fromIm, float* toRe, float* toIm,
+                    const MirroredGroup* groups, const float* turnRe, const float* turnIm,
+                    size_t begin, size_t end, bool forward);
 } // namespace fftconvolver
