@@ -1,5 +1,7 @@
 // Our convolver against JUCE's zero-latency uniformly partitioned convolution
-// and against a direct-form convolution, per host block, in one run. Blocks are
+// and against a direct-form convolution, per host block, in one run, on each of
+// the kernel tables the processor runs (SSE2, and AVX2 where it has it; the
+// direct form runs on the same table as the convolver it is set against). Blocks are
 // timed one by one and grouped by their position within the schedule's period.
 // Each row reports, in ns per sample, the mean over the period of each
 // position's median time (ns_per_sample), the highest of those medians
@@ -13,6 +15,7 @@
 #include "engine/fftconvolver/DirectConvolver.h"
 #include "engine/fftconvolver/FFTConvolver.h"
 #include "support/RandomSignal.h"
+#include "support/RunnableKernels.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
@@ -47,10 +50,17 @@ std::vector<float> impulseResponse (size_t length)
     return h;
 }
 
+using fftconvolver::Kernels;
+
 struct OurConvolver
 {
     static constexpr const char* name = "FFTConvolver";
-    explicit OurConvolver (const std::vector<float>& h)   { convolver.init (engineBlockSize, h.data(), h.size()); }
+
+    OurConvolver (const std::vector<float>& h, const Kernels* kernels)
+    {
+        convolver.init (engineBlockSize, h.data(), h.size(), *kernels);
+    }
+
     void process (const float* in, float* out, size_t n)  { convolver.process (in, out, n); }
     fftconvolver::FFTConvolver convolver;
 };
@@ -58,17 +68,18 @@ struct OurConvolver
 struct DirectForm
 {
     static constexpr const char* name = "DirectForm";
-    explicit DirectForm (const std::vector<float>& h)     { convolver.init (h.data(), h.size()); }
+    DirectForm (const std::vector<float>& h, const Kernels* kernels)  { convolver.init (h.data(), h.size(), *kernels); }
     void process (const float* in, float* out, size_t n)  { convolver.process (in, out, n); }
     fftconvolver::DirectConvolver convolver;
 };
 
-// Prepared for blocks of 64 and fed the host block 64 samples at a time.
+// Prepared for blocks of 64 and fed the host block 64 samples at a time. It has
+// no kernel table of ours: it runs once, as a reference for all of them.
 struct JuceConvolution
 {
     static constexpr const char* name = "JuceConvolution";
 
-    explicit JuceConvolution (const std::vector<float>& h)
+    JuceConvolution (const std::vector<float>& h, const Kernels*)
     {
         convolution.prepare ({ sampleRate, (juce::uint32) engineBlockSize, 1 });
         juce::AudioBuffer<float> buffer (1, (int) h.size());
@@ -126,9 +137,9 @@ bool isReady (const Engine&) { return true; }
 bool isReady (const JuceConvolution& engine) { return engine.active; }
 
 template <typename Engine>
-void convolverBenchmark (benchmark::State& state, size_t taps, size_t block)
+void convolverBenchmark (benchmark::State& state, const Kernels* kernels, size_t taps, size_t block)
 {
-    Engine engine (impulseResponse (taps));
+    Engine engine (impulseResponse (taps), kernels);
 
     if (! isReady (engine))
     {
@@ -190,6 +201,12 @@ struct Result
     double mean = 0.0, worst = 0.0;
 };
 
+// "FFTConvolver.AVX2" for an engine on a kernel table; JUCE's runs on none.
+std::string engineLabel (const char* engine, const Kernels* kernels)
+{
+    return kernels != nullptr ? std::string (engine) + "." + kernels->name : std::string (engine);
+}
+
 // The console report, then a table of ratios from the same run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -216,7 +233,7 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\n%6s %6s | %-21s | %-21s | %-21s | %8s %8s %8s\n", "taps", "block",
+        std::printf ("\n%6s %6s %5s | %-21s | %-21s | %-21s | %8s %8s %8s\n", "taps", "block", "path",
                      "FFTConvolver mean/worst", "JUCE mean/worst", "direct mean/worst",
                      "xJUCE", "xdirect", "worst/mean");
 
@@ -224,22 +241,26 @@ public:
         {
             for (auto block : hostBlockSizes)
             {
-                const auto ours = find (OurConvolver::name, taps, block);
-                const auto juce = find (JuceConvolution::name, taps, block);
-                const auto direct = find (DirectForm::name, taps, block);
+                for (const auto* kernels : testsupport::runnableKernels())
+                {
+                    const auto ours = find (engineLabel (OurConvolver::name, kernels), taps, block);
+                    const auto juce = find (JuceConvolution::name, taps, block);
+                    const auto direct = find (engineLabel (DirectForm::name, kernels), taps, block);
 
-                if (ours.mean <= 0.0)
-                    continue;
+                    if (ours.mean <= 0.0)
+                        continue;
 
-                std::printf ("%6zu %6zu | %9.2f %9.2f   | %9.2f %9.2f   | %9.2f %9.2f   | %8.2f %8.2f %8.2f\n",
-                             taps, block, ours.mean, ours.worst, juce.mean, juce.worst, direct.mean, direct.worst,
-                             juce.mean / ours.mean, direct.mean / ours.mean, ours.worst / ours.mean);
+                    std::printf ("%6zu %6zu %5s | %9.2f %9.2f   | %9.2f %9.2f   | %9.2f %9.2f   | %8.2f %8.2f %8.2f\n",
+                                 taps, block, kernels->name, ours.mean, ours.worst, juce.mean, juce.worst,
+                                 direct.mean, direct.worst, juce.mean / ours.mean, direct.mean / ours.mean,
+                                 ours.worst / ours.mean);
+                }
             }
         }
     }
 
 private:
-    Result find (const char* engine, size_t taps, size_t block) const
+    Result find (const std::string& engine, size_t taps, size_t block) const
     {
         const auto it = results.find (benchmarkName (engine, taps, block));
         return it != results.end() ? it->second : Result {};
@@ -248,22 +269,23 @@ private:
     std::map<std::string, Result> results;
 
 public:
-    static std::string benchmarkName (const char* engine, size_t taps, size_t block)
+    static std::string benchmarkName (const std::string& engine, size_t taps, size_t block)
     {
-        return std::string (engine) + "/taps:" + std::to_string (taps) + "/block:" + std::to_string (block) + "/manual_time";
+        return engine + "/taps:" + std::to_string (taps) + "/block:" + std::to_string (block) + "/manual_time";
     }
 };
 
+// kernels: the table the engine runs on, or null for JUCE's.
 template <typename Engine>
-void registerEngine()
+void registerEngine (const Kernels* kernels)
 {
     for (auto taps : impulseResponseLengths)
     {
         for (auto block : hostBlockSizes)
         {
-            auto name = RatioReporter::benchmarkName (Engine::name, taps, block);
+            auto name = RatioReporter::benchmarkName (engineLabel (Engine::name, kernels), taps, block);
             name.resize (name.size() - std::string ("/manual_time").size());
-            benchmark::RegisterBenchmark (name.c_str(), convolverBenchmark<Engine>, taps, block)->UseManualTime();
+            benchmark::RegisterBenchmark (name.c_str(), convolverBenchmark<Engine>, kernels, taps, block)->UseManualTime();
         }
     }
 }
@@ -278,9 +300,13 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    registerEngine<OurConvolver>();
-    registerEngine<JuceConvolution>();
-    registerEngine<DirectForm>();
+    for (const auto* kernels : testsupport::runnableKernels())
+        registerEngine<OurConvolver> (kernels);
+
+    registerEngine<JuceConvolution> (nullptr);
+
+    for (const auto* kernels : testsupport::runnableKernels())
+        registerEngine<DirectForm> (kernels);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

@@ -25,6 +25,12 @@ size_t roundedBlockSize (size_t requested)
 
 bool FFTConvolver::init (size_t requestedBlockSize, const float* impulseResponse, size_t impulseResponseLength)
 {
+    return init (requestedBlockSize, impulseResponse, impulseResponseLength, fastestKernels());
+}
+
+bool FFTConvolver::init (size_t requestedBlockSize, const float* impulseResponse, size_t impulseResponseLength,
+                         const Kernels& kernels)
+{
     levels.clear();
     input = {};
     tail = {};
@@ -37,14 +43,14 @@ bool FFTConvolver::init (size_t requestedBlockSize, const float* impulseResponse
         --impulseResponseLength;
 
     blockSize = roundedBlockSize (requestedBlockSize);
-    head.init (impulseResponse, std::min (impulseResponseLength, blockSize));
+    head.init (impulseResponse, std::min (impulseResponseLength, blockSize), kernels);
 
-    const auto layouts = planLevels (impulseResponseLength, blockSize);
+    const auto layouts = planLevels (impulseResponseLength, blockSize, kernels);
     size_t largestPartition = 0, furthestOutput = 0;
 
     for (const auto& layout : layouts)
     {
-        levels.emplace_back (layout, blockSize, impulseResponse, impulseResponseLength);
+        levels.emplace_back (layout, blockSize, impulseResponse, impulseResponseLength, kernels);
         largestPartition = std::max (largestPartition, layout.partitionSize);
         furthestOutput = std::max (furthestOutput, layout.offset + layout.partitionSize);
     }

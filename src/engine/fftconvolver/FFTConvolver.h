@@ -31,8 +31,12 @@ public:
 
     // Returns false only for a block size of 0, leaving the instance silent. The
     // block size is rounded up to a power of two within [minimumBlockSize, maximumBlockSize].
-    // A null response counts as an empty one.
+    // A null response counts as an empty one. Runs on the fastest kernels the processor has.
     bool init (size_t blockSize, const float* impulseResponse, size_t impulseResponseLength);
+
+    // The same on the given kernels (Kernels.h), so that tests and benchmarks can
+    // run each instruction set the processor has.
+    bool init (size_t blockSize, const float* impulseResponse, size_t impulseResponseLength, const Kernels& kernels);
 
     // output[i] for i in [0, length); input and output may be the same array.
     void process (const float* input, float* output, size_t length);

@@ -54,6 +54,12 @@ inline void interleave4 (Float4 evens, Float4 odds, Float4& lo, Float4& hi)
 // (a3 a2 a1 a0)
 inline Float4 reverse4 (Float4 a)               { return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (0, 1, 2, 3)) }; }
 
+// (a0 a1 a3 a2)
+inline Float4 swapUpperLanes (Float4 a)         { return { _mm_shuffle_ps (a.v, a.v, _MM_SHUFFLE (2, 3, 1, 0)) }; }
+
+// (b0 a1 a2 a3)
+inline Float4 withFirstLane (Float4 a, Float4 b) { return { _mm_move_ss (a.v, b.v) }; }
+
 // (a0 + a2) + (a1 + a3)
 inline float sumLanes (Float4 a)
 {
@@ -93,6 +99,8 @@ inline void interleave4 (Float4 evens, Float4 odds, Float4& lo, Float4& hi)
 }
 
 inline Float4 reverse4 (Float4 a)               { return { { a.v[3], a.v[2], a.v[1], a.v[0] } }; }
+inline Float4 swapUpperLanes (Float4 a)         { return { { a.v[0], a.v[1], a.v[3], a.v[2] } }; }
+inline Float4 withFirstLane (Float4 a, Float4 b) { return { { b.v[0], a.v[1], a.v[2], a.v[3] } }; }
 
 inline float sumLanes (Float4 a)
 {

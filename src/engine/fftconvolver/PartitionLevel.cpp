@@ -9,27 +9,17 @@ namespace fftconvolver
 {
 namespace
 {
-// Cost of one work unit of each step, in cycles, measured on a current x86 core
-// with SSE2. Only their ratios matter: they balance the pieces over the blocks
-// and let the planner compare layouts.
-constexpr double packCost = 0.4;            // per complex point
-constexpr double radix2Cost = 1.5;          // per butterfly
-constexpr double radix4Cost = 3.3;          // per butterfly
-constexpr double lastPassCost = 12.7;       // per 16 points
-constexpr double spectrumCost = 7.0;        // per unit of eight bins, to or from the spectrum
-constexpr double multiplyCost = 1.1;        // per bin and partition
-constexpr double addOutputCost = 0.5;       // per complex point
-
 // A piece aims at this share of one block's work, so that the pieces of a job
 // fill its blocks evenly.
 constexpr double pieceShareOfBlock = 0.25;
 } // namespace
 
 PartitionLevel::PartitionLevel (const LevelLayout& levelLayout, size_t blockSize,
-                                const float* impulseResponse, size_t impulseResponseLength)
+                                const float* impulseResponse, size_t impulseResponseLength, const Kernels& kernelTable)
     : layout (levelLayout),
+      kernels (&kernelTable),
       blocksPerJob (levelLayout.partitionSize / blockSize),
-      fft (2 * levelLayout.partitionSize),
+      fft (2 * levelLayout.partitionSize, kernelTable),
       bins (levelLayout.partitionSize)
 {
     assert (layout.offset + blockSize >= 2 * layout.partitionSize);
@@ -67,38 +57,39 @@ PartitionLevel::PartitionLevel (const LevelLayout& levelLayout, size_t blockSize
     schedule (blocksPerJob);
 }
 
-std::vector<PartitionLevel::Step> PartitionLevel::jobSteps (const RealFFT& fft, size_t partitionCount)
+std::vector<PartitionLevel::Step> PartitionLevel::jobSteps (const RealFFT& fft, size_t partitionCount, const StepCosts& costs)
 {
     const auto bins = fft.bins();
     std::vector<Step> steps;
-    steps.push_back ({ Operation::pack, 0, bins, 4, packCost });
+    steps.push_back ({ Operation::pack, 0, bins, 4, costs.pack });
 
-    auto passCost = [&fft] (size_t pass)
+    auto passCost = [&fft, &costs] (size_t pass)
     {
         switch (fft.passKind (pass))
         {
-            case RealFFT::PassKind::radix2: return radix2Cost;
-            case RealFFT::PassKind::radix4: return radix4Cost;
-            case RealFFT::PassKind::last:   break;
+            case RealFFT::PassKind::radix2: return costs.radix2;
+            case RealFFT::PassKind::radix4: return costs.radix4;
+            case RealFFT::PassKind::last:   return costs.lastPass;
+            case RealFFT::PassKind::lastTwo: break;
         }
 
-        return lastPassCost;
+        return costs.lastTwoPasses;
     };
 
     for (size_t pass = 0; pass < fft.passCount(); ++pass)
         steps.push_back ({ Operation::forwardPass, pass, fft.passUnits (pass), fft.unitGranule (pass), passCost (pass) });
 
-    steps.push_back ({ Operation::toSpectrum, 0, fft.spectrumUnits(), 1, spectrumCost });
+    steps.push_back ({ Operation::toSpectrum, 0, fft.spectrumUnits(), 1, costs.spectrum });
 
-    steps.push_back ({ Operation::multiply, 0, bins, 8, multiplyCost * (double) partitionCount });
+    steps.push_back ({ Operation::multiply, 0, bins, spectrumProductGranule, costs.multiply * (double) partitionCount });
 
-    steps.push_back ({ Operation::fromSpectrum, 0, fft.spectrumUnits(), 1, spectrumCost });
+    steps.push_back ({ Operation::fromSpectrum, 0, fft.spectrumUnits(), 1, costs.spectrum });
 
     for (auto pass = fft.passCount(); pass-- > 0;)
         steps.push_back ({ Operation::inversePass, pass, fft.passUnits (pass), fft.unitGranule (pass), passCost (pass) });
 
     // Overlap-save keeps the second half of the inverse transform.
-    steps.push_back ({ Operation::addOutput, 0, bins / 2, 4, addOutputCost });
+    steps.push_back ({ Operation::addOutput, 0, bins / 2, 4, costs.addOutput });
     return steps;
 }
 
@@ -112,10 +103,10 @@ double PartitionLevel::totalCost (const std::vector<Step>& steps)
     return cost;
 }
 
-double PartitionLevel::costPerSample (size_t partitionSize, size_t partitionCount)
+double PartitionLevel::costPerSample (size_t partitionSize, size_t partitionCount, const Kernels& kernels)
 {
-    const RealFFT fft (2 * partitionSize);
-    return totalCost (jobSteps (fft, partitionCount)) / (double) partitionSize;
+    const RealFFT fft (2 * partitionSize, kernels);
+    return totalCost (jobSteps (fft, partitionCount, kernels.costs)) / (double) partitionSize;
 }
 
 // Cuts the steps into pieces of about pieceShareOfBlock of a block's share and
@@ -123,7 +114,7 @@ double PartitionLevel::costPerSample (size_t partitionSize, size_t partitionCoun
 // of the total its middle falls.
 void PartitionLevel::schedule (size_t blocks)
 {
-    const auto steps = jobSteps (fft, layout.partitionCount);
+    const auto steps = jobSteps (fft, layout.partitionCount, kernels->costs);
     const auto perBlock = totalCost (steps) / (double) blocks;
     std::vector<size_t> pieceBlock;
     double done = 0.0;
@@ -137,10 +128,18 @@ void PartitionLevel::schedule (size_t blocks)
         {
             const auto end = std::min (step.units, begin + unitsPerPiece);
             const auto cost = (double) (end - begin) * step.unitCost;
-            const auto middle = done + 0.5 * cost;
-            pieces.push_back ({ step.operation, step.argument, begin, end });
-            pieceBlock.push_back (std::min (blocks - 1, (size_t) (middle / perBlock)));
+            const auto block = std::min (blocks - 1, (size_t) ((done + 0.5 * cost) / perBlock));
             done += cost;
+
+            // Pieces of a step that land in the same block run as one call.
+            if (begin > 0 && pieceBlock.back() == block)
+            {
+                pieces.back().end = end;
+                continue;
+            }
+
+            pieces.push_back ({ step.operation, step.argument, begin, end });
+            pieceBlock.push_back (block);
         }
     }
 
@@ -203,8 +202,8 @@ void PartitionLevel::runPiece (const Piece& piece, uint64_t job, SampleRing& inp
 
         case Operation::multiply:
             // Slots not yet written are still zero, the silence before the stream.
-            sumOfProducts (inputSpectra.data(), (size_t) (job % count), partitionSpectra.data(), count,
-                           bins, sumRe.data(), sumIm.data(), piece.begin, piece.end);
+            kernels->sumOfProducts (inputSpectra.data(), (size_t) (job % count), partitionSpectra.data(), count,
+                                    bins, sumRe.data(), sumIm.data(), piece.begin, piece.end);
             break;
 
         case Operation::fromSpectrum:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/fftconvolver/CacheLineVector.h"
+#include "engine/fftconvolver/Kernels.h"
 #include "engine/fftconvolver/RealFFT.h"
 #include "engine/fftconvolver/SampleRing.h"
 
@@ -33,7 +35,8 @@ class PartitionLevel
 {
 public:
     // Allocates everything the level will use; the impulse response is read here only.
-    PartitionLevel (const LevelLayout& layout, size_t blockSize, const float* impulseResponse, size_t impulseResponseLength);
+    PartitionLevel (const LevelLayout& layout, size_t blockSize, const float* impulseResponse, size_t impulseResponseLength,
+                    const Kernels& kernels);
 
     // Runs this level's share of work once the block with the given index (from 0) is
     // complete in the input ring. Reads input samples up to the end of that block;
@@ -42,7 +45,7 @@ public:
 
     // Estimated cost per input sample, in the units the scheduler balances; the planner
     // compares layouts with it. It is affine in partitionCount.
-    static double costPerSample (size_t partitionSize, size_t partitionCount);
+    static double costPerSample (size_t partitionSize, size_t partitionCount, const Kernels& kernels);
 
 private:
     enum class Operation { pack, forwardPass, toSpectrum, multiply, fromSpectrum, inversePass, addOutput };
@@ -63,20 +66,21 @@ private:
         double unitCost;
     };
 
-    static std::vector<Step> jobSteps (const RealFFT& fft, size_t partitionCount);
+    static std::vector<Step> jobSteps (const RealFFT& fft, size_t partitionCount, const StepCosts& costs);
     static double totalCost (const std::vector<Step>& steps);
     void schedule (size_t blocksPerJob);
     void runPiece (const Piece& piece, uint64_t job, SampleRing& input, SampleRing& output);
 
     LevelLayout layout;
+    const Kernels* kernels;
     size_t blocksPerJob;
     RealFFT fft;
     size_t bins;
 
-    std::vector<float> partitionSpectra;   // partition q: re at 2 q bins, im after it; scaled by 1 / fft size
-    std::vector<float> inputSpectra;       // delay line: the spectrum of job j in slot j % partitionCount, same layout
-    std::vector<float> workRe, workIm;     // the transform in progress
-    std::vector<float> sumRe, sumIm;       // the product sum in progress
+    CacheLineVector<float> partitionSpectra;   // partition q: re at 2 q bins, im after it; scaled by 1 / fft size
+    CacheLineVector<float> inputSpectra;       // delay line: the spectrum of job j in slot j % partitionCount, same layout
+    CacheLineVector<float> workRe, workIm;     // the transform in progress
+    CacheLineVector<float> sumRe, sumIm;       // the product sum in progress
 
     std::vector<Piece> pieces;
     std::vector<size_t> phaseStart;        // the pieces of phase p are [phaseStart[p], phaseStart[p + 1])

@@ -31,10 +31,12 @@ std::vector<LevelLayout> layoutWithSizes (size_t impulseResponseLength, size_t h
 class CostTable
 {
 public:
+    explicit CostTable (const Kernels& kernelTable) : kernels (kernelTable) {}
+
     void add (size_t size)
     {
-        const auto fixed = PartitionLevel::costPerSample (size, 0);
-        costs[size] = { fixed, PartitionLevel::costPerSample (size, 1) - fixed };
+        const auto fixed = PartitionLevel::costPerSample (size, 0, kernels);
+        costs[size] = { fixed, PartitionLevel::costPerSample (size, 1, kernels) - fixed };
     }
 
     double costPerSample (const std::vector<LevelLayout>& levels) const
@@ -51,18 +53,19 @@ public:
     }
 
 private:
+    const Kernels& kernels;
     std::map<size_t, std::pair<double, double>> costs;
 };
 } // namespace
 
-std::vector<LevelLayout> planLevels (size_t impulseResponseLength, size_t headSize)
+std::vector<LevelLayout> planLevels (size_t impulseResponseLength, size_t headSize, const Kernels& kernels)
 {
     if (impulseResponseLength <= headSize)
         return {};
 
     // Sizes a later level may take: it starts at twice its size, inside the response.
     std::vector<size_t> candidates;
-    CostTable table;
+    CostTable table (kernels);
     table.add (headSize);
 
     for (auto size = 2 * headSize; size <= maximumPartitionSize && 2 * size < impulseResponseLength; size *= 2)

@@ -12,8 +12,8 @@ constexpr size_t maximumPartitionSize = 8192;
 
 // Splits taps [headSize, impulseResponseLength) into levels of growing partition
 // sizes (headSize times powers of two), the cheapest by
-// PartitionLevel::costPerSample. The first level has partitions of headSize at
+// PartitionLevel::costPerSample with the given kernels' costs. The first level has partitions of headSize at
 // offset headSize; a level of partition size N starts at 2 N, the earliest that
 // lets it spread its work over N samples. Empty when the head covers everything.
-std::vector<LevelLayout> planLevels (size_t impulseResponseLength, size_t headSize);
+std::vector<LevelLayout> planLevels (size_t impulseResponseLength, size_t headSize, const Kernels& kernels);
 } // namespace fftconvolver

@@ -1,5 +1,6 @@
 #include "engine/fftconvolver/RealFFT.h"
 
+#include "engine/fftconvolver/FFTPasses.h"
 #include "engine/fftconvolver/Float4.h"
 
 #include <cassert>
@@ -10,10 +11,6 @@ namespace fftconvolver
 namespace
 {
 constexpr double pi = 3.141592653589793238462643383279502884;
-
-// The last two radix-2 passes run as one radix-4 pass over 16 points at a time:
-// four 4-point DFTs side by side, one per SIMD lane.
-constexpr size_t radix4Points = 16;
 
 size_t log2Of (size_t powerOfTwo)
 {
@@ -36,8 +33,9 @@ size_t reverseBits (size_t value, size_t bits)
 }
 } // namespace
 
-RealFFT::RealFFT (size_t realSize)
-    : points (realSize / 2)
+RealFFT::RealFFT (size_t realSize, const Kernels& kernelTable)
+    : points (realSize / 2),
+      kernels (&kernelTable)
 {
     assert (realSize >= minimumSize && (realSize & (realSize - 1)) == 0);
 
@@ -65,8 +63,16 @@ RealFFT::RealFFT (size_t realSize)
         half = radix4 ? half / 4 : half / 2;
     }
 
+    // A radix-4 pass of span 4 joins the rows of each block of the last pass.
+    if (! passes.empty() && passes.back().radix4 && passes.back().span * 4 == lastPassPoints)
+    {
+        lastTakesRadix4 = true;
+        lastTwiddleOffset = passes.back().twiddleOffset;
+        passes.pop_back();
+    }
+
     // Decimation in frequency leaves bin k at the bit-reversed position; the
-    // radix-4 pass then stores each group of four transposed within its 16 points.
+    // last pass then stores each group of four transposed within its 16 points.
     positionOfBin.resize (points);
     binAtPosition.resize (points);
     turnRe.resize (points);
@@ -76,7 +82,7 @@ RealFFT::RealFFT (size_t realSize)
     for (size_t k = 0; k < points; ++k)
     {
         const auto standard = reverseBits (k, bits);
-        const auto block = standard & ~(radix4Points - 1);
+        const auto block = standard & ~(lastPassPoints - 1);
         const auto group = (standard / 4) % 4;
         const auto lane = standard % 4;
         positionOfBin[k] = block + 4 * lane + group;
@@ -90,7 +96,7 @@ RealFFT::RealFFT (size_t realSize)
     // In bit-reversed order the partner of a bin sits mirrored within its octave
     // of positions; from 16 on, mirroring takes a transposed group of four to
     // another, lanes reversed. Each pair is listed once, from its lower half.
-    for (auto first = radix4Points; first < points; first += 4)
+    for (auto first = lastPassPoints; first < points; first += 4)
     {
         const auto partnerOfFirstLane = positionOfBin[points - binAtPosition[first]];
 
@@ -105,7 +111,7 @@ RealFFT::RealFFT (size_t realSize)
 size_t RealFFT::passUnits (size_t pass) const
 {
     if (pass == passes.size())
-        return points / radix4Points;
+        return points / lastPassPoints;
 
     return passes[pass].radix4 ? points / 4 : points / 2;
 }
@@ -113,7 +119,7 @@ size_t RealFFT::passUnits (size_t pass) const
 RealFFT::PassKind RealFFT::passKind (size_t pass) const
 {
     if (pass == passes.size())
-        return PassKind::last;
+        return lastTakesRadix4 ? PassKind::lastTwo : PassKind::last;
 
     return passes[pass].radix4 ? PassKind::radix4 : PassKind::radix2;
 }
@@ -180,174 +186,23 @@ void RealFFT::inversePass (size_t pass, float* re, float* im, size_t begin, size
 
 void RealFFT::runPass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const
 {
+    if (pass == passes.size() && lastTakesRadix4)
+    {
+        kernels->lastTwoPasses (re, im, twiddleRe.data() + lastTwiddleOffset, twiddleIm.data() + lastTwiddleOffset,
+                                begin, end, inverse);
+        return;
+    }
+
     if (pass == passes.size())
-        lastPass (re, im, begin, end, inverse);
-    else if (passes[pass].radix4)
-        radix4Pass (pass, re, im, begin, end, inverse);
-    else
-        radix2Pass (pass, re, im, begin, end, inverse);
-}
-
-// Forward: (a, b) -> (a + b, (a - b) w), decimation in frequency.
-// Inverse: its adjoint, (a, b) -> (a + b conj (w), a - b conj (w)).
-void RealFFT::radix2Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const
-{
-    const auto half = passes[pass].span;
-    const auto halfBits = log2Of (half);
-    const auto* wRe = twiddleRe.data() + passes[pass].twiddleOffset;
-    const auto* wIm = twiddleIm.data() + passes[pass].twiddleOffset;
-
-    for (auto unit = begin; unit < end; unit += 4)
     {
-        const auto j = unit & (half - 1);
-        const auto i0 = ((unit >> halfBits) << (halfBits + 1)) + j;
-        const auto i1 = i0 + half;
-
-        const auto ar = load4 (re + i0), ai = load4 (im + i0);
-        const auto br = load4 (re + i1), bi = load4 (im + i1);
-        const auto wr = load4 (wRe + j), wi = load4 (wIm + j);
-
-        if (! inverse)
-        {
-            const auto dr = ar - br, di = ai - bi;
-            store4 (re + i0, ar + br);
-            store4 (im + i0, ai + bi);
-            store4 (re + i1, dr * wr - di * wi);
-            store4 (im + i1, dr * wi + di * wr);
-        }
-        else
-        {
-            const auto tr = br * wr + bi * wi;
-            const auto ti = bi * wr - br * wi;
-            store4 (re + i0, ar + tr);
-            store4 (im + i0, ai + ti);
-            store4 (re + i1, ar - tr);
-            store4 (im + i1, ai - ti);
-        }
+        kernels->lastPass (re, im, begin, end, inverse);
+        return;
     }
-}
 
-namespace
-{
-// (r, i) times (wr, wi), or times its conjugate.
-void rotate (Float4& r, Float4& i, Float4 wr, Float4 wi, bool conjugate)
-{
-    const auto re = conjugate ? r * wr + i * wi : r * wr - i * wi;
-    i = conjugate ? i * wr - r * wi : r * wi + i * wr;
-    r = re;
-}
-} // namespace
-
-// Two radix-2 stages at once, with the same output order. With s = x0 + x2,
-// t = x1 + x3, u = x0 - x2, v = x1 - x3 and w = e^(-2 pi i j / (4 span)):
-// y0 = s + t, y1 = (s - t) w^2, y2 = (u - i v) w, y3 = (u + i v) w^3.
-// The inverse is its adjoint.
-void RealFFT::radix4Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const
-{
-    const auto span = passes[pass].span;
-    const auto spanBits = log2Of (span);
-    const auto* w1Re = twiddleRe.data() + passes[pass].twiddleOffset;
-    const auto* w1Im = twiddleIm.data() + passes[pass].twiddleOffset;
-    const auto* w2Re = w1Re + span, *w2Im = w1Im + span;
-    const auto* w3Re = w2Re + span, *w3Im = w2Im + span;
-
-    for (auto unit = begin; unit < end; unit += 4)
-    {
-        const auto j = unit & (span - 1);
-        const auto i0 = ((unit >> spanBits) << (spanBits + 2)) + j;
-        const auto i1 = i0 + span, i2 = i1 + span, i3 = i2 + span;
-        auto r0 = load4 (re + i0), m0 = load4 (im + i0);
-        auto r1 = load4 (re + i1), m1 = load4 (im + i1);
-        auto r2 = load4 (re + i2), m2 = load4 (im + i2);
-        auto r3 = load4 (re + i3), m3 = load4 (im + i3);
-
-        if (! inverse)
-        {
-            const auto sr = r0 + r2, si = m0 + m2, ur = r0 - r2, ui = m0 - m2;
-            const auto tr = r1 + r3, ti = m1 + m3, vr = r1 - r3, vi = m1 - m3;
-
-            // -i v is (vi, -vr).
-            r0 = sr + tr;  m0 = si + ti;
-            r1 = sr - tr;  m1 = si - ti;
-            r2 = ur + vi;  m2 = ui - vr;
-            r3 = ur - vi;  m3 = ui + vr;
-            rotate (r1, m1, load4 (w2Re + j), load4 (w2Im + j), false);
-            rotate (r2, m2, load4 (w1Re + j), load4 (w1Im + j), false);
-            rotate (r3, m3, load4 (w3Re + j), load4 (w3Im + j), false);
-        }
-        else
-        {
-            rotate (r1, m1, load4 (w2Re + j), load4 (w2Im + j), true);
-            rotate (r2, m2, load4 (w1Re + j), load4 (w1Im + j), true);
-            rotate (r3, m3, load4 (w3Re + j), load4 (w3Im + j), true);
-            const auto sr = r0 + r1, si = m0 + m1, tr = r0 - r1, ti = m0 - m1;
-
-            // v = i (y2 - y3), and i (a, b) is (-b, a).
-            const auto ur = r2 + r3, ui = m2 + m3, vr = m3 - m2, vi = r2 - r3;
-            r0 = sr + ur;  m0 = si + ui;
-            r2 = sr - ur;  m2 = si - ui;
-            r1 = tr + vr;  m1 = ti + vi;
-            r3 = tr - vr;  m3 = ti - vi;
-        }
-
-        store4 (re + i0, r0);  store4 (im + i0, m0);
-        store4 (re + i1, r1);  store4 (im + i1, m1);
-        store4 (re + i2, r2);  store4 (im + i2, m2);
-        store4 (re + i3, r3);  store4 (im + i3, m3);
-    }
-}
-
-// Four 4-point DFTs at once, one per lane: the 16 points are transposed on the
-// way in and left transposed on the way out (binPosition accounts for that).
-void RealFFT::lastPass (float* re, float* im, size_t begin, size_t end, bool inverse) const
-{
-    for (auto unit = begin; unit < end; ++unit)
-    {
-        auto* r = re + unit * radix4Points;
-        auto* i = im + unit * radix4Points;
-
-        if (! inverse)
-        {
-            auto r0 = load4 (r), r1 = load4 (r + 4), r2 = load4 (r + 8), r3 = load4 (r + 12);
-            auto i0 = load4 (i), i1 = load4 (i + 4), i2 = load4 (i + 8), i3 = load4 (i + 12);
-            transpose4 (r0, r1, r2, r3);
-            transpose4 (i0, i1, i2, i3);
-
-            // x1 - x3 times -i is (im, -re).
-            const auto ar0 = r0 + r2, ai0 = i0 + i2;
-            const auto ar2 = r0 - r2, ai2 = i0 - i2;
-            const auto ar1 = r1 + r3, ai1 = i1 + i3;
-            const auto ar3 = i1 - i3, ai3 = r3 - r1;
-
-            store4 (r, ar0 + ar1);       store4 (i, ai0 + ai1);
-            store4 (r + 4, ar0 - ar1);   store4 (i + 4, ai0 - ai1);
-            store4 (r + 8, ar2 + ar3);   store4 (i + 8, ai2 + ai3);
-            store4 (r + 12, ar2 - ar3);  store4 (i + 12, ai2 - ai3);
-        }
-        else
-        {
-            const auto br0 = load4 (r), br1 = load4 (r + 4), br2 = load4 (r + 8), br3 = load4 (r + 12);
-            const auto bi0 = load4 (i), bi1 = load4 (i + 4), bi2 = load4 (i + 8), bi3 = load4 (i + 12);
-
-            const auto ar0 = br0 + br1, ai0 = bi0 + bi1;
-            const auto ar1 = br0 - br1, ai1 = bi0 - bi1;
-            const auto ar2 = br2 + br3, ai2 = bi2 + bi3;
-            const auto ar3 = br2 - br3, ai3 = bi2 - bi3;
-
-            // a3 times i is (-im, re).
-            auto r0 = ar0 + ar2, i0 = ai0 + ai2;
-            auto r2 = ar0 - ar2, i2 = ai0 - ai2;
-            auto r1 = ar1 - ai3, i1 = ai1 + ar3;
-            auto r3 = ar1 + ai3, i3 = ai1 - ar3;
-            transpose4 (r0, r1, r2, r3);
-            transpose4 (i0, i1, i2, i3);
-
-            store4 (r, r0);       store4 (i, i0);
-            store4 (r + 4, r1);   store4 (i + 4, i1);
-            store4 (r + 8, r2);   store4 (i + 8, i2);
-            store4 (r + 12, r3);  store4 (i + 12, i3);
-        }
-    }
+    const auto& [span, twiddleOffset, radix4] = passes[pass];
+    const auto* wRe = twiddleRe.data() + twiddleOffset;
+    const auto* wIm = twiddleIm.data() + twiddleOffset;
+    (radix4 ? kernels->radix4Pass : kernels->radix2Pass) (re, im, span, wRe, wIm, begin, end, inverse);
 }
 
 namespace
@@ -383,60 +238,90 @@ void joinPair (T& ar, T& ai, T& br, T& bi, T wr, T wi)
     br = er + oi;
     bi = orr - ei;
 }
+
+template <bool forward, typename T>
+void convertPair (T& ar, T& ai, T& br, T& bi, T wr, T wi)
+{
+    if (forward)
+        splitPair (ar, ai, br, bi, wr, wi);
+    else
+        joinPair (ar, ai, br, bi, wr, wi);
+}
 } // namespace
 
 template <bool forward>
 void RealFFT::convertSpectrum (const float* fromRe, const float* fromIm, float* toRe, float* toIm, size_t begin, size_t end) const
 {
-    for (auto unit = begin; unit < end; ++unit)
+    if (begin == 0 && end > 0)
     {
-        if (unit > 0)
-        {
-            const auto [a, b] = mirroredGroups[unit - 1];
-            auto ar = load4 (fromRe + a), ai = load4 (fromIm + a);
-            auto br = reverse4 (load4 (fromRe + b)), bi = reverse4 (load4 (fromIm + b));
+        convertFirstBlock<forward> (fromRe, fromIm, toRe, toIm);
+        ++begin;
+    }
 
-            if (forward)
-                splitPair (ar, ai, br, bi, load4 (turnRe.data() + a), load4 (turnIm.data() + a));
-            else
-                joinPair (ar, ai, br, bi, load4 (turnRe.data() + a), load4 (turnIm.data() + a));
+    // Unit u > 0 is mirrored group u - 1.
+    if (begin < end)
+        kernels->convertGroups (fromRe, fromIm, toRe, toIm, mirroredGroups.data(), turnRe.data(), turnIm.data(),
+                                begin - 1, end - 1, forward);
+}
 
-            store4 (toRe + a, ar);
-            store4 (toIm + a, ai);
-            store4 (toRe + b, reverse4 (br));
-            store4 (toIm + b, reverse4 (bi));
-            continue;
-        }
+void convertGroups (const float* fromRe, const float* fromIm, float* toRe, float* toIm,
+                    const MirroredGroup* groups, const float* turnRe, const float* turnIm,
+                    size_t begin, size_t end, bool forward)
+{
+    for (auto g = begin; g < end; ++g)
+    {
+        const auto [a, b] = groups[g];
+        auto ar = load4 (fromRe + a), ai = load4 (fromIm + a);
+        auto br = reverse4 (load4 (fromRe + b)), bi = reverse4 (load4 (fromIm + b));
+        const auto wr = load4 (turnRe + a), wi = load4 (turnIm + a);
 
-        // The first 16 positions pair among themselves; bins 0 and n / 2 are their own partners.
-        for (size_t a = 0; a < radix4Points; ++a)
-        {
-            const auto k = binAtPosition[a];
+        if (forward)
+            splitPair (ar, ai, br, bi, wr, wi);
+        else
+            joinPair (ar, ai, br, bi, wr, wi);
 
-            if (k == 0)
-            {
-                const auto r = fromRe[0], i = fromIm[0];
-                toRe[0] = r + i;
-                toIm[0] = r - i;
-                continue;
-            }
+        store4 (toRe + a, ar);
+        store4 (toIm + a, ai);
+        store4 (toRe + b, reverse4 (br));
+        store4 (toIm + b, reverse4 (bi));
+    }
+}
 
-            if (2 * k > points)
-                continue;
+// Within the first 16 positions, position 4 L + g holds bit-reversed index
+// 4 g + L, and a bin's partner mirrors it within its octave of indices: row L's
+// partners are row 3 - L with lanes 2 and 3 swapped, but for lane 0 (indices 0
+// to 3): index 1 (the middle bin) is its own partner, 2 and 3 are each other's,
+// and index 0 (bins 0 and n / 2, packed together) is set apart. Each lane keeps
+// its own result, computed from itself and its partner.
+template <bool forward>
+void RealFFT::convertFirstBlock (const float* fromRe, const float* fromIm, float* toRe, float* toIm) const
+{
+    Float4 r[4], i[4], convertedRe[4], convertedIm[4];
 
-            const auto b = positionOfBin[points - k];
-            auto ar = fromRe[a], ai = fromIm[a], br = fromRe[b], bi = fromIm[b];
+    for (size_t row = 0; row < 4; ++row)
+    {
+        r[row] = load4 (fromRe + 4 * row);
+        i[row] = load4 (fromIm + 4 * row);
+    }
 
-            if (forward)
-                splitPair (ar, ai, br, bi, turnRe[a], turnIm[a]);
-            else
-                joinPair (ar, ai, br, bi, turnRe[a], turnIm[a]);
+    for (size_t row = 0; row < 4; ++row)
+    {
+        const auto firstLanePartner = row < 2 ? row : 5 - row;
+        auto ar = r[row], ai = i[row];
+        auto br = withFirstLane (swapUpperLanes (r[3 - row]), r[firstLanePartner]);
+        auto bi = withFirstLane (swapUpperLanes (i[3 - row]), i[firstLanePartner]);
+        convertPair<forward> (ar, ai, br, bi, load4 (turnRe.data() + 4 * row), load4 (turnIm.data() + 4 * row));
+        convertedRe[row] = ar;
+        convertedIm[row] = ai;
+    }
 
-            toRe[a] = ar;
-            toIm[a] = ai;
-            toRe[b] = br;
-            toIm[b] = bi;
-        }
+    convertedRe[0] = withFirstLane (convertedRe[0], r[0] + i[0]);
+    convertedIm[0] = withFirstLane (convertedIm[0], r[0] - i[0]);
+
+    for (size_t row = 0; row < 4; ++row)
+    {
+        store4 (toRe + 4 * row, convertedRe[row]);
+        store4 (toIm + 4 * row, convertedIm[row]);
     }
 }
 

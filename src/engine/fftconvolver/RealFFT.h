@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/fftconvolver/Kernels.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -32,8 +34,8 @@ class RealFFT
 public:
     static constexpr size_t minimumSize = 32;
 
-    // realSize: a power of two, at least minimumSize.
-    explicit RealFFT (size_t realSize);
+    // realSize: a power of two, at least minimumSize. The passes run on the given kernels.
+    RealFFT (size_t realSize, const Kernels& kernels);
 
     size_t realSize() const     { return 2 * points; }
     size_t bins() const         { return points; }
@@ -54,8 +56,10 @@ public:
 
     size_t passCount() const    { return passes.size() + 1; }
 
-    // Which kind of butterfly a pass runs; their units differ in cost.
-    enum class PassKind { radix2, radix4, last };
+    // Which kind of butterfly a pass runs; their units differ in cost. The last
+    // pass is lastTwo (FFTPasses.h's lastTwoPasses) where the stages before it
+    // end in a radix-4 pass of span 4, which it then runs too.
+    enum class PassKind { radix2, radix4, last, lastTwo };
     PassKind passKind (size_t pass) const;
     size_t passUnits (size_t pass) const;
     size_t unitGranule (size_t pass) const;
@@ -77,14 +81,14 @@ public:
 
 private:
     void runPass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
-    void radix2Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
-    void radix4Pass (size_t pass, float* re, float* im, size_t begin, size_t end, bool inverse) const;
-    void lastPass (float* re, float* im, size_t begin, size_t end, bool inverse) const;
 
     template <bool forward>
     void convertSpectrum (const float* fromRe, const float* fromIm, float* toRe, float* toIm, size_t begin, size_t end) const;
+    template <bool forward>
+    void convertFirstBlock (const float* fromRe, const float* fromIm, float* toRe, float* toIm) const;
 
     size_t points;                          // complex points, M/2
+    const Kernels* kernels;
     // The passes before the last: radix 4 (two radix-2 stages at once) while two
     // stages remain, radix 2 for an odd one out. Each butterfly's inputs lie
     // `span` points apart; its twiddles start at twiddleOffset in twiddleRe/Im
@@ -97,18 +101,20 @@ private:
     };
 
     std::vector<Pass> passes;
+    bool lastTakesRadix4 = false;           // the last pass runs a radix-4 pass of span 4 first (lastTwoPasses)
+    size_t lastTwiddleOffset = 0;           // that pass's twiddles
     std::vector<float> twiddleRe, twiddleIm;
     std::vector<size_t> positionOfBin;      // where the complex FFT leaves bin k
     std::vector<size_t> binAtPosition;      // its inverse
     std::vector<float> turnRe, turnIm;      // e^(-i pi k / points) for the bin k at each position
-
-    // Beyond the first 16 positions, the group of four at `first` holds bins
-    // k ... k+3 whose partners points - k ... points - k - 3 fill the group at `partner`.
-    struct MirroredGroup
-    {
-        size_t first, partner;
-    };
-
     std::vector<MirroredGroup> mirroredGroups;
 };
+
+// The portable kernel of Kernels::convertGroups: the spectrum conversion of the
+// mirrored groups [begin, end) of `groups`, which pairs bin k with bin n - k
+// (see RealFFT::toSpectrum), forward to the spectrum or back. `turn` holds
+// e^(-i pi k / n) for the bin k at each position.
+void convertGroups (const float* fromRe, const float* fromIm, float* toRe, float* toIm,
+                    const MirroredGroup* groups, const float* turnRe, const float* turnIm,
+                    size_t begin, size_t end, bool forward);
 } // namespace fftconvolver

@@ -2,6 +2,7 @@
 
 #include "support/RealtimeProbe.h"
 #include "support/RandomSignal.h"
+#include "support/RunnableKernels.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace fftconvolver
@@ -16,6 +19,7 @@ namespace fftconvolver
 namespace
 {
 using testsupport::randomSignal;
+using testsupport::runnableKernels;
 
 // The call lengths the host may use, in a random order that repeats per seed.
 std::vector<size_t> randomCallLengths (size_t total, unsigned seed)
@@ -67,7 +71,7 @@ struct ResponseCase
     size_t blockSize;
 };
 
-class ConvolverAgainstDirect : public ::testing::TestWithParam<ResponseCase> {};
+class ConvolverAgainstDirect : public ::testing::TestWithParam<std::tuple<ResponseCase, const Kernels*>> {};
 
 // Random taps of equal weight, so that an error in any partition shows as much as
 // one in the first. Float rounding grows with the transform's log2 size and is of
@@ -75,12 +79,13 @@ class ConvolverAgainstDirect : public ::testing::TestWithParam<ResponseCase> {};
 // exact output leaves room for that and still catches a single misplaced tap.
 TEST_P (ConvolverAgainstDirect, MatchesDoublePrecisionConvolution)
 {
-    const auto [taps, blockSize] = GetParam();
+    const auto [responseCase, kernels] = GetParam();
+    const auto [taps, blockSize] = responseCase;
     const auto h = randomSignal (taps, (unsigned) taps);
     const auto x = randomSignal (2 * taps + 25000, 3);
 
     FFTConvolver convolver;
-    ASSERT_TRUE (convolver.init (blockSize, h.data(), h.size()));
+    ASSERT_TRUE (convolver.init (blockSize, h.data(), h.size(), *kernels));
     const auto y = convolveInCalls (convolver, x, randomCallLengths (x.size(), (unsigned) taps + 1));
     const auto expected = directConvolution (x, h);
 
@@ -98,13 +103,20 @@ TEST_P (ConvolverAgainstDirect, MatchesDoublePrecisionConvolution)
     EXPECT_LT (worst, 1e-5 * expectedRms) << "rms " << expectedRms;
 }
 
-INSTANTIATE_TEST_SUITE_P (Lengths, ConvolverAgainstDirect, ::testing::Values (
+std::string caseAndKernels (const ::testing::TestParamInfo<ConvolverAgainstDirect::ParamType>& info)
+{
+    const auto [responseCase, kernels] = info.param;
+    return std::to_string (responseCase.taps) + "taps_" + std::to_string (responseCase.blockSize) + "block_" + kernels->name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Lengths, ConvolverAgainstDirect, ::testing::Combine (::testing::Values (
     ResponseCase { 1, 64 }, ResponseCase { 2, 64 }, ResponseCase { 17, 64 }, ResponseCase { 64, 64 },
     ResponseCase { 65, 64 }, ResponseCase { 129, 64 }, ResponseCase { 513, 64 }, ResponseCase { 1024, 64 },
     ResponseCase { 2048, 64 }, ResponseCase { 3001, 64 }, ResponseCase { 4096, 64 }, ResponseCase { 8191, 64 },
     ResponseCase { 8192, 64 }, ResponseCase { 20000, 64 },
     // Block sizes the engine never passes: rounded, the result unchanged.
-    ResponseCase { 1000, 1 }, ResponseCase { 1000, 100 }, ResponseCase { 3000, 5000 }));
+    ResponseCase { 1000, 1 }, ResponseCase { 1000, 100 }, ResponseCase { 3000, 5000 }),
+    ::testing::ValuesIn (runnableKernels())), caseAndKernels);
 
 TEST (FFTConvolver, ResultDoesNotDependOnTheSplitIntoCalls)
 {
@@ -113,15 +125,19 @@ TEST (FFTConvolver, ResultDoesNotDependOnTheSplitIntoCalls)
     const std::vector<size_t> everySample (x.size(), 1);
     const std::vector<size_t> whole { x.size() };
 
-    FFTConvolver reference;
-    reference.init (64, h.data(), h.size());
-    const auto expected = convolveInCalls (reference, x, std::vector<size_t> (x.size() / 64, 64));
-
-    for (const auto& split : { everySample, whole, randomCallLengths (x.size(), 9) })
+    for (const auto* kernels : runnableKernels())
     {
-        FFTConvolver convolver;
-        convolver.init (64, h.data(), h.size());
-        EXPECT_EQ (convolveInCalls (convolver, x, split), expected);
+        SCOPED_TRACE (kernels->name);
+        FFTConvolver reference;
+        reference.init (64, h.data(), h.size(), *kernels);
+        const auto expected = convolveInCalls (reference, x, std::vector<size_t> (x.size() / 64, 64));
+
+        for (const auto& split : { everySample, whole, randomCallLengths (x.size(), 9) })
+        {
+            FFTConvolver convolver;
+            convolver.init (64, h.data(), h.size(), *kernels);
+            EXPECT_EQ (convolveInCalls (convolver, x, split), expected);
+        }
     }
 }
 
@@ -129,9 +145,13 @@ TEST (FFTConvolver, UnitImpulseGivesTheInputBack)
 {
     const float unit = 1.0f;
     const auto x = randomSignal (5000, 8);
-    FFTConvolver convolver;
-    convolver.init (64, &unit, 1);
-    EXPECT_EQ (convolveInCalls (convolver, x, randomCallLengths (x.size(), 10)), x);
+
+    for (const auto* kernels : runnableKernels())
+    {
+        FFTConvolver convolver;
+        convolver.init (64, &unit, 1, *kernels);
+        EXPECT_EQ (convolveInCalls (convolver, x, randomCallLengths (x.size(), 10)), x) << kernels->name;
+    }
 }
 
 TEST (FFTConvolver, DropsTrailingSamplesBelowThreshold)
@@ -201,15 +221,19 @@ TEST (FFTConvolver, RecoversFromANaNInTheInput)
     clean[1000] = 0.0f;
     const std::vector<size_t> calls (x.size() / 100, 100);
 
-    FFTConvolver spoilt, reference;
-    spoilt.init (64, h.data(), h.size());
-    reference.init (64, h.data(), h.size());
-    const auto y = convolveInCalls (spoilt, x, calls);
-    const auto expected = convolveInCalls (reference, clean, calls);
+    for (const auto* kernels : runnableKernels())
+    {
+        SCOPED_TRACE (kernels->name);
+        FFTConvolver spoilt, reference;
+        spoilt.init (64, h.data(), h.size(), *kernels);
+        reference.init (64, h.data(), h.size(), *kernels);
+        const auto y = convolveInCalls (spoilt, x, calls);
+        const auto expected = convolveInCalls (reference, clean, calls);
 
-    EXPECT_TRUE (std::isnan (y[1000]));
-    const auto recovered = (std::ptrdiff_t) (1000 + 2 * h.size());
-    EXPECT_TRUE (std::equal (y.begin() + recovered, y.end(), expected.begin() + recovered));
+        EXPECT_TRUE (std::isnan (y[1000]));
+        const auto recovered = (std::ptrdiff_t) (1000 + 2 * h.size());
+        EXPECT_TRUE (std::equal (y.begin() + recovered, y.end(), expected.begin() + recovered));
+    }
 }
 
 TEST (FFTConvolver, ProcessNeitherAllocatesNorFreesNorLocks)
@@ -217,6 +241,7 @@ TEST (FFTConvolver, ProcessNeitherAllocatesNorFreesNorLocks)
     if (! realtime::available())
         GTEST_SKIP() << "sanitizer builds own malloc and the pthread calls";
 
+    for (const auto* kernels : runnableKernels())
     for (size_t taps : { 1u, 100u, 1024u, 8192u })
     {
         const auto h = randomSignal (taps, 20);
@@ -224,7 +249,7 @@ TEST (FFTConvolver, ProcessNeitherAllocatesNorFreesNorLocks)
         std::vector<float> y (x.size());
         const auto callLengths = randomCallLengths (x.size(), 22);
         FFTConvolver convolver;
-        convolver.init (64, h.data(), h.size());
+        convolver.init (64, h.data(), h.size(), *kernels);
 
         realtime::Counts counts;
         {
@@ -240,9 +265,9 @@ TEST (FFTConvolver, ProcessNeitherAllocatesNorFreesNorLocks)
             counts = probe.counts();
         }
 
-        EXPECT_EQ (counts.allocations, 0) << taps << " taps";
-        EXPECT_EQ (counts.frees, 0) << taps << " taps";
-        EXPECT_EQ (counts.locks, 0) << taps << " taps";
+        EXPECT_EQ (counts.allocations, 0) << taps << " taps, " << kernels->name;
+        EXPECT_EQ (counts.frees, 0) << taps << " taps, " << kernels->name;
+        EXPECT_EQ (counts.locks, 0) << taps << " taps, " << kernels->name;
     }
 }
 
