@@ -142,11 +142,25 @@ struct Session
         }
     }
 
-    void record (std::atomic<bool>& flag, PinkNoise& noise, KnownFilter* filter)
+    // Records 300 blocks, which hold 72 frames, and stops once the worker has
+    // counted the last of them (it reads the flag when it analyses a frame).
+    void record (std::atomic<bool>& flag, int& blockCount, PinkNoise& noise, KnownFilter* filter)
     {
-        p.spectrumMatcher.restartCapture();
+        auto& e = p.spectrumMatcher;
+        e.restartCapture();
         flag = true;
         run (noise, filter, 300);
+
+        for (int i = 0; i < 1000; ++i)
+        {
+            {
+                const std::lock_guard<std::mutex> lock (e.mutex);
+                if (blockCount >= 72)
+                    break;
+            }
+            juce::Thread::sleep (2);
+        }
+
         flag = false;
     }
 
@@ -161,8 +175,8 @@ TEST (MatchingEndToEnd, TheOutputTakesOnTheTargetsTonalBalance)
     PinkNoise noise (1);
     KnownFilter targetFilter;
 
-    session.record (e.recordTarget, noise, &targetFilter);
-    session.record (e.recordSource, noise, nullptr);
+    session.record (e.recordTarget, e.targetBlockCount, noise, &targetFilter);
+    session.record (e.recordSource, e.sourceBlockCount, noise, nullptr);
 
     {
         const std::lock_guard<std::mutex> lock (e.mutex);
