@@ -23,7 +23,8 @@ using BinPositions = std::array<float, engine::nyquistBin>;
 // at that rate, and a logarithm per bin to compute.
 std::shared_ptr<const BinPositions> binPositionsOnAxis (int sampleRate, float binHz)
 {
-    static RecentResults<int, BinPositions, 2> positions;
+    // Never destroyed: a worker may still ask while the library unloads.
+    static auto& positions = *new RecentResults<int, BinPositions, 2>();
 
     return positions.get (sampleRate, [binHz]
     {

@@ -29,8 +29,9 @@ const juce::dsp::FFT& sharedFft (int order)
 {
     jassert (order >= minimumFftOrder && order <= maximumFftOrder);
 
-    static std::mutex mutex;
-    static std::array<std::unique_ptr<juce::dsp::FFT>, maximumFftOrder + 1> ffts;
+    // Never destroyed: a worker may still ask while the library unloads.
+    static auto& mutex = *new std::mutex();
+    static auto& ffts = *new std::array<std::unique_ptr<juce::dsp::FFT>, maximumFftOrder + 1>();
 
     const std::lock_guard<std::mutex> lock (mutex);
     auto& fft = ffts[(size_t) order];

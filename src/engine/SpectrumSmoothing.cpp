@@ -125,10 +125,11 @@ struct SmoothingKernel
 
 // The worker and the message thread usually ask for the same amount; a few
 // entries let a moving "Smooth" knob build each kernel once. Keyed by the bits
-// of the amount, so that every float (NaN too) finds its own kernel.
+// of the amount, so that every float (NaN too) finds its own kernel. The store
+// is never destroyed: a worker may still ask while the library unloads.
 std::shared_ptr<const SmoothingKernel> kernelFor (float amount)
 {
-    static RecentResults<uint32_t, SmoothingKernel, 4> kernels;
+    static auto& kernels = *new RecentResults<uint32_t, SmoothingKernel, 4>();
     uint32_t bits;
     std::memcpy (&bits, &amount, sizeof (bits));
     return kernels.get (bits, [amount] { return std::make_shared<const SmoothingKernel> (amount); });
