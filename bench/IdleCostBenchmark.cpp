@@ -6,14 +6,18 @@
 // measured in the same run: the host loop alone (its pacing costs a little
 // too), and the host loop beside a bare thread that only wakes every 10 ms, as
 // the worker does. On a virtual machine that wake-up alone can cost about one
-// per cent; what the instance costs beyond it is its own work.
+// per cent; what the instance costs beyond it is its own work. Process-wide
+// figures are noisy on a shared virtual machine, so the worker thread's own CPU
+// time is reported too.
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
+#include <pthread.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <thread>
 
 namespace
@@ -28,6 +32,15 @@ double processCpuSeconds()
     getrusage (RUSAGE_SELF, &usage);
     return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
          + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
+}
+
+double threadCpuSeconds (std::thread& thread)
+{
+    clockid_t clock {};
+    timespec now {};
+    pthread_getcpuclockid (thread.native_handle(), &clock);
+    clock_gettime (clock, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec * 1e-9;
 }
 
 // Runs the host's real-time loop for the idle duration, processing silence
@@ -65,6 +78,8 @@ public:
     BareWakingThread() : thread ([this] { while (running) juce::Thread::sleep (engine::workerPauseMs); }) {}
     ~BareWakingThread() { running = false; thread.join(); }
 
+    double cpuSeconds() { return threadCpuSeconds (thread); }
+
 private:
     std::atomic<bool> running { true };
     std::thread thread;
@@ -78,21 +93,28 @@ void BM_IdleInstance (benchmark::State& state)
     {
         const auto hostAlone = runHostLoop (nullptr);
 
-        double withBareThread = 0.0;
+        double withBareThread = 0.0, bareThreadSeconds = 0.0;
         {
-            const BareWakingThread bare;
+            BareWakingThread bare;
+            const auto bareAtStart = bare.cpuSeconds();
             withBareThread = runHostLoop (nullptr);
+            bareThreadSeconds = bare.cpuSeconds() - bareAtStart;
         }
 
         MurkwellAudioProcessor processor;
         processor.getParameterByIndex (ParameterIndex::smooth).setValueNotifyingHost (1.0f);
         processor.prepareToPlay (idleSampleRate, idleBlockSize);
+        const auto workerAtStart = threadCpuSeconds (processor.spectrumMatcher.workerThread);
         const auto withInstance = runHostLoop (&processor);
+        const auto workerSeconds = threadCpuSeconds (processor.spectrumMatcher.workerThread) - workerAtStart;
 
         state.counters["host_loop_cpu_percent"] = hostAlone;
         state.counters["bare_10ms_thread_cpu_percent"] = withBareThread - hostAlone;
         state.counters["instance_cpu_percent"] = withInstance - hostAlone;
         state.counters["instance_beyond_wakeups_percent"] = withInstance - withBareThread;
+        const auto seconds = std::chrono::duration<double> (idleDuration).count();
+        state.counters["worker_thread_cpu_percent"] = 100.0 * workerSeconds / seconds;
+        state.counters["bare_thread_own_cpu_percent"] = 100.0 * bareThreadSeconds / seconds;
     }
 }
 } // namespace
