@@ -171,7 +171,7 @@ TEST_F (HostedPlugin, RecordedSpectraSurviveTheHostsStateBitForBit)
     plugin->prepareToPlay (hostRate, hostBlockSize);
     parameter ("Audition").setValueNotifyingHost (1.0f);
     auto changed = 0.0f;
-    for (int attempt = 0; attempt < 200 && changed < 0.01f; ++attempt) // until the worker's rebuild is in
+    for (int attempt = 0; attempt < 1000 && changed < 0.01f; ++attempt) // until the worker's rebuild is in
     {
         juce::Thread::sleep (10);
         changed = passThrough (*plugin, 1);

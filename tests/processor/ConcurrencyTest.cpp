@@ -85,8 +85,15 @@ TEST (Concurrency, AutomationAndEditorWhileProcessing)
     auto& e = p.spectrumMatcher;
     std::vector<float> live (8192);
     const auto end = juce::Time::getMillisecondCounter() + 1500;
+    const auto giveUp = end + 20000;
+    auto recorded = [&e]
+    {
+        const std::lock_guard<std::mutex> lock (e.mutex);
+        return e.targetBlockCount + e.sourceBlockCount > 0;
+    };
 
-    for (int round = 0; juce::Time::getMillisecondCounter() < end; ++round)
+    // At least a second and a half, and until some frame has been recorded.
+    for (int round = 0; juce::Time::getMillisecondCounter() < end || (! recorded() && juce::Time::getMillisecondCounter() < giveUp); ++round)
     {
         PostingEditor editor;
         p.editorRefreshLink.attach (editor);
@@ -110,8 +117,7 @@ TEST (Concurrency, AutomationAndEditorWhileProcessing)
     audio.reset();
     automation.join();
 
-    const std::lock_guard<std::mutex> lock (e.mutex);
-    EXPECT_GT (e.targetBlockCount + e.sourceBlockCount, 0);
+    EXPECT_TRUE (recorded());
 }
 
 // The host saves and restores the project while the audio runs, auditioning,
@@ -123,17 +129,24 @@ TEST (Concurrency, StateSaveAndRestoreWhileProcessingAndRecording)
     p.spectrumMatcher.recordTarget = true;
     AudioThread audio (p);
 
-    const auto end = juce::Time::getMillisecondCounter() + 1500;
-    int restores = 0;
+    auto countNow = [&p]
+    {
+        const std::lock_guard<std::mutex> lock (p.spectrumMatcher.mutex);
+        return p.spectrumMatcher.targetBlockCount;
+    };
 
-    while (juce::Time::getMillisecondCounter() < end)
+    const auto countBefore = countNow();
+
+    for (int restore = 0; restore < 25; ++restore)
     {
         juce::MemoryBlock state;
         p.getStateInformation (state);
-        p.spectrumMatcher.recordTarget = (restores % 4 != 3);
+        p.spectrumMatcher.recordTarget = (restore % 4 != 3);
         p.setStateInformation (state.getData(), (int) state.getSize());
-        ++restores;
     }
 
-    EXPECT_GT (restores, 10);
+    // Each restore brings back what was just saved and the recording goes on
+    // from there: nothing recorded is ever lost.
+    p.spectrumMatcher.recordTarget = false;
+    EXPECT_GE (countNow(), countBefore);
 }

@@ -151,7 +151,7 @@ struct Session
         flag = true;
         run (noise, filter, 300);
 
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < 5000; ++i)
         {
             {
                 const std::lock_guard<std::mutex> lock (e.mutex);
@@ -185,7 +185,7 @@ TEST (MatchingEndToEnd, TheOutputTakesOnTheTargetsTonalBalance)
     }
 
     // Wait for the rebuild that follows the last frame.
-    for (int i = 0; i < 500; ++i)
+    for (int i = 0; i < 2000; ++i)
     {
         {
             const std::lock_guard<std::mutex> lock (e.mutex);

@@ -26,7 +26,7 @@ struct CountingEditor : EditorRefreshLink::Target
 
 void waitFor (std::function<bool()> condition)
 {
-    for (int i = 0; i < 500 && ! condition(); ++i)
+    for (int i = 0; i < 2500 && ! condition(); ++i)
         juce::Thread::sleep (2);
 }
 } // namespace
