@@ -10,6 +10,9 @@
 #include <cmath>
 #include <cstring>
 
+static_assert (std::tuple_size<decltype (SpectrumMatcher::parameterValues)>::value == numParameters,
+               "one stored value per parameter");
+
 namespace
 {
 // The analysis window: 0.54 - 0.46 cos + 0.08 cos (not Blackman's 0.42 and 0.5).

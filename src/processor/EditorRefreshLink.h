@@ -45,8 +45,6 @@ public:
         requestsRunning.fetch_sub (1);
     }
 
-    bool hasTarget() const noexcept { return target.load() != nullptr; }
-
 private:
     std::atomic<Target*> target { nullptr };
     std::atomic<int> requestsRunning { 0 };

@@ -36,23 +36,14 @@ float passThrough (juce::AudioPluginInstance& plugin, int blocks)
     return largest;
 }
 
-int threadCount()
+// A number from the process's status, such as "Threads" or "VmRSS" (in kB); -1 when missing.
+long processStatus (const std::string& field)
 {
     std::ifstream status ("/proc/self/status");
     std::string line;
     while (std::getline (status, line))
-        if (line.rfind ("Threads:", 0) == 0)
-            return std::stoi (line.substr (8));
-    return -1;
-}
-
-long residentKilobytes()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stol (line.substr (6));
+        if (line.rfind (field + ":", 0) == 0)
+            return std::stol (line.substr (field.size() + 1));
     return -1;
 }
 } // namespace
@@ -95,8 +86,8 @@ TEST (HostInstances, ManyInstancesComeAndGoWithoutLeakingThreadsOrMemory)
 {
     // Warm up: the first instance loads the module and JUCE's shared objects.
     HostedPlugin::load().reset();
-    const auto threadsBefore = threadCount();
-    const auto memoryBefore = residentKilobytes();
+    const auto threadsBefore = processStatus ("Threads");
+    const auto memoryBefore = processStatus ("VmRSS");
 
     for (int i = 0; i < 40; ++i)
     {
@@ -110,8 +101,8 @@ TEST (HostInstances, ManyInstancesComeAndGoWithoutLeakingThreadsOrMemory)
     }
 
     juce::Thread::sleep (100);
-    EXPECT_EQ (threadCount(), threadsBefore); // every engine's worker was joined
-    EXPECT_LT (residentKilobytes() - memoryBefore, 20 * 1024) << "kB grown over 80 instances";
+    EXPECT_EQ (processStatus ("Threads"), threadsBefore); // every engine's worker was joined
+    EXPECT_LT (processStatus ("VmRSS") - memoryBefore, 20 * 1024) << "kB grown over 80 instances";
 }
 
 TEST_F (HostedPlugin, RecordedSpectraSurviveTheHostsStateBitForBit)
