@@ -34,7 +34,7 @@ public:
             std::this_thread::yield();
     }
 
-    // Any thread.
+    // Message thread or worker: posts the refresh to the open editor.
     void requestRefresh() noexcept
     {
         requestsRunning.fetch_add (1);
@@ -45,7 +45,15 @@ public:
         requestsRunning.fetch_sub (1);
     }
 
+    // Any other thread (the host's audio thread): posting would allocate and lock,
+    // so this only raises a flag that the editor's timer takes on its next tick.
+    void markRefreshPending() noexcept { refreshPending.store (true); }
+
+    // Message thread (the editor's timer): true once for each run of marks.
+    bool takePendingRefresh() noexcept { return refreshPending.exchange (false); }
+
 private:
     std::atomic<Target*> target { nullptr };
     std::atomic<int> requestsRunning { 0 };
+    std::atomic<bool> refreshPending { false };
 };
