@@ -1,5 +1,6 @@
 #include "processor/PluginSettings.h"
 
+#include "processor/FileReplacement.h"
 #include "processor/IntegerReading.h"
 #include "processor/ParserInputChecks.h"
 
@@ -40,30 +41,12 @@ void createIfMissing (const juce::File& folder)
         folder.createDirectory();
 }
 
-// Writes the text beside the target first and moves it into place only once it
-// is complete, so a crash or a full disk never leaves half a settings file.
-// JUCE's buffered stream reports no short write, so write the bytes in one
-// unbuffered call and check that all of them went out.
+// A failed write keeps the previous settings file whole and is not reported.
 void writeWhole (const juce::File& file, const juce::String& text)
 {
     juce::MemoryOutputStream bytes;
     bytes.writeText (text, false, false, "\r\n");
-
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile(), 0);
-
-        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
-            return;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return;
-    }
-
-    temporary.overwriteTargetFileWithTemporary();
+    replaceFileWhole (file, bytes.getData(), bytes.getDataSize());
 }
 } // namespace
 

@@ -1,11 +1,10 @@
 #include "processor/PluginSettings.h"
+#include "support/FileFailures.h"
 #include "support/ScopedHome.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <limits>
-#include <sys/resource.h>
 
 namespace
 {
@@ -130,18 +129,10 @@ TEST_F (SettingsTest, AFailedWriteLeavesThePreviousFileWhole)
     auto longer = someSettings();
     longer.irSavePath = juce::String::repeatedString ("/folder", 200);
 
-    // A disk that fills up in the middle of the write.
-    struct rlimit previous {};
-    getrlimit (RLIMIT_FSIZE, &previous);
-    auto* previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = previous;
-    tiny.rlim_cur = 100;
-    setrlimit (RLIMIT_FSIZE, &tiny);
-
-    saveSettings (longer);
-
-    setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    {
+        const ScopedFullDisk diskFillsUp (100); // in the middle of the write
+        saveSettings (longer);
+    }
 
     EXPECT_EQ (settingsFile().loadFileAsString(), before);
     const auto leftovers = juce::File (getSettingsFolder()).findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);

@@ -1,0 +1,199 @@
+#include "editor/SpectrumFile.h"
+
+#include "engine/AddWithGain.h"
+#include "processor/FileReplacement.h"
+#include "processor/IntegerReading.h"
+
+#include <cmath>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+namespace
+{
+constexpr int lineCount = spectrumFileValueCount + 1;
+constexpr int decimals = 8;
+constexpr auto lineBreak = "\r\n";
+
+// No spectrum file comes near this (4097 lines of at most 50 characters); a
+// larger file is refused before it is read into memory.
+constexpr juce::int64 largestFileBytes = 4 * 1024 * 1024;
+
+const auto* const saveFailedTitle = "Spectrum Not Saved";
+const auto* const loadFailedTitle = "Spectrum Not Loaded";
+
+// Fixed notation with eight decimals, as the standard stream writes the value
+// widened to double: the text juce::String (value, 8) gives, but always in the
+// classic locale. JUCE's stream takes the process's global locale, and a host
+// that sets one would get decimal commas and digit grouping into the file.
+juce::String formatValue (float value)
+{
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    text << std::fixed;
+    text.precision (decimals);
+    text << (double) value;
+    return text.str();
+}
+
+bool isMagnitude (double value)
+{
+    return value >= 0.0 && value <= (double) std::numeric_limits<float>::max();
+}
+
+int& countOf (SpectrumMatcher& engine, SpectrumSide side)
+{
+    return side == SpectrumSide::target ? engine.targetBlockCount : engine.sourceBlockCount;
+}
+
+juce::String quoted (const juce::File& file) { return "\"" + file.getFileName() + "\""; }
+
+SpectrumFileReading refused (const juce::String& reason) { return { std::nullopt, reason }; }
+
+SpectrumFileReading readText (const juce::File& file, juce::String& text)
+{
+    if (file.isDirectory())
+        return refused (quoted (file) + " is a folder, not a file.");
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen())
+        return refused (quoted (file) + " could not be read: " + in.getStatus().getErrorMessage() + ".");
+
+    const auto size = in.getTotalLength();
+
+    if (size > largestFileBytes)
+        return refused (quoted (file) + " is not a spectrum file: it is far larger than one.");
+
+    juce::MemoryBlock bytes;
+
+    if (size > 0 && (in.readIntoMemoryBlock (bytes) != (size_t) size || in.getStatus().failed()))
+        return refused (quoted (file) + " could not be read: "
+                        + (in.getStatus().failed() ? in.getStatus().getErrorMessage() : juce::String ("it ended early")) + ".");
+
+    if (bytes.isEmpty())
+        return refused (quoted (file) + " is empty.");
+
+    text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    return {};
+}
+} // namespace
+
+bool hasRecordedSpectrum (SpectrumMatcher& engine, SpectrumSide side)
+{
+    const std::lock_guard<std::mutex> lock (engine.mutex);
+    return countOf (engine, side) > 0;
+}
+
+std::vector<float> spectrumToSave (SpectrumMatcher& engine, SpectrumSide side)
+{
+    const auto isTarget = side == SpectrumSide::target;
+    const std::lock_guard<std::mutex> lock (engine.mutex);
+    const auto count = countOf (engine, side);
+
+    if (count <= 0)
+        return {};
+
+    const auto gain = (isTarget ? engine.targetGain : engine.sourceGain).load();
+    const auto& sum = isTarget ? engine.targetSum : engine.sourceSum;
+
+    std::vector<float> values ((size_t) engine::frameSize, 0.0f);
+    addWithGain (values.data(), sum.data(), gain / (float) count, engine::frameSize);
+    return values;
+}
+
+juce::String formatSpectrumText (int sampleRate, const float* values)
+{
+    juce::StringArray lines;
+    lines.ensureStorageAllocated (lineCount);
+    lines.add (juce::String (sampleRate));
+
+    for (int i = 0; i < spectrumFileValueCount; ++i)
+        lines.add (formatValue (values[i]));
+
+    return lines.joinIntoString (lineBreak);
+}
+
+std::optional<FileAlert> writeSpectrumFile (const juce::File& file, int sampleRate, const std::vector<float>& values)
+{
+    if (values.size() < (size_t) spectrumFileValueCount)
+        return FileAlert { juce::MessageBoxIconType::WarningIcon, saveFailedTitle,
+                           "There is no recorded spectrum to save. Nothing was written." };
+
+    for (int i = 0; i < spectrumFileValueCount; ++i)
+        if (! isMagnitude ((double) values[(size_t) i]))
+            return FileAlert { juce::MessageBoxIconType::WarningIcon, saveFailedTitle,
+                               "The spectrum holds a value that is not a magnitude (bin " + juce::String (i)
+                                   + "), so it could not be loaded again. Nothing was written." };
+
+    const auto text = formatSpectrumText (sampleRate, values.data());
+    const auto written = replaceFileWhole (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (written.failed())
+        return writeFailedAlert (saveFailedTitle, "The spectrum", file, written);
+
+    return std::nullopt;
+}
+
+SpectrumFileReading readSpectrumFile (const juce::File& file)
+{
+    juce::String text;
+    auto reading = readText (file, text);
+
+    if (reading.refusal.isNotEmpty())
+        return reading;
+
+    juce::StringArray lines;
+    lines.addLines (text);
+
+    if (lines.size() != lineCount)
+        return refused (quoted (file) + " is not a spectrum file: it has " + juce::String (lines.size())
+                        + (lines.size() == 1 ? " line" : " lines") + " where a spectrum file has " + juce::String (lineCount)
+                        + " (the sample rate, then " + juce::String (spectrumFileValueCount) + " values).");
+
+    SpectrumFileContent content;
+    content.values.reserve ((size_t) spectrumFileValueCount);
+
+    for (int line = 1; line < lineCount; ++line)
+    {
+        // Read in double: a value beyond the range of float becomes no float at all.
+        const auto value = lines[line].getDoubleValue();
+
+        if (! isMagnitude (value))
+            return refused (quoted (file) + " is not a spectrum file: line " + juce::String (line + 1) + " holds \""
+                            + lines[line].substring (0, 40) + "\", which is not a magnitude (a finite number, 0 or above).");
+
+        content.values.push_back ((float) value);
+    }
+
+    if (const auto rate = leadingIntOf (lines[0]); rate > 0)
+        content.sampleRate = rate;
+
+    reading.content = std::move (content);
+    return reading;
+}
+
+SpectrumLoad loadSpectrumFile (SpectrumMatcher& engine, SpectrumSide side, const juce::File& file)
+{
+    auto reading = readSpectrumFile (file);
+    const auto sideName = side == SpectrumSide::target ? "target" : "source";
+
+    if (! reading.content)
+        return { false, FileAlert { juce::MessageBoxIconType::WarningIcon, loadFailedTitle,
+                                    reading.refusal + "\nThe " + sideName + " spectrum is unchanged." } };
+
+    const auto rate = reading.content->sampleRate;
+
+    if (side == SpectrumSide::target)
+        engine.setTargetSpectrum (std::move (reading.content->values));
+    else
+        engine.setSourceSpectrum (std::move (reading.content->values));
+
+    SpectrumLoad load { true, std::nullopt };
+
+    if (rate && *rate != engine.sampleRate.load())
+        load.alert = FileAlert { juce::MessageBoxIconType::InfoIcon, "Samplerate Difference",
+                                 "The samplerate of this spectrum does not match your currently selected samplerate" };
+
+    return load;
+}
