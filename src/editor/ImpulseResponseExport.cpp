@@ -20,7 +20,8 @@ ImpulseResponseCopy copyImpulseResponse (SpectrumMatcher& engine)
     return copy;
 }
 
-juce::MemoryBlock encodeImpulseResponseWav (const ImpulseResponseCopy& response)
+juce::MemoryBlock encodeWav (const float* const* channels, int numChannels, int numSamples,
+                             double sampleRate, int bitsPerSample)
 {
     juce::MemoryBlock bytes;
     juce::WavAudioFormat wav;
@@ -29,21 +30,24 @@ juce::MemoryBlock encodeImpulseResponseWav (const ImpulseResponseCopy& response)
     // header, and the finished bytes then replace the file in one step.
     auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), (double) response.sampleRate, 1, bitsPerSample, {}, 0));
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned) numChannels, bitsPerSample, {}, 0));
 
     if (writer == nullptr)
         return {};
 
     stream.release(); // the writer owns it now
 
-    const float* const channels[] = { response.samples.data() };
-    const auto length = (int) response.samples.size();
-
-    if (length > 0 && ! writer->writeFromFloatArrays (channels, 1, length))
+    if (numSamples > 0 && ! writer->writeFromFloatArrays (channels, numChannels, numSamples))
         return {};
 
     writer.reset(); // completes the header
     return bytes;
+}
+
+juce::MemoryBlock encodeImpulseResponseWav (const ImpulseResponseCopy& response)
+{
+    const float* const channels[] = { response.samples.data() };
+    return encodeWav (channels, 1, (int) response.samples.size(), (double) response.sampleRate, bitsPerSample);
 }
 
 std::optional<FileAlert> exportImpulseResponse (const juce::File& file, const ImpulseResponseCopy& response)

@@ -20,6 +20,12 @@ struct ImpulseResponseCopy
 // it), so that the file work never blocks the worker.
 ImpulseResponseCopy copyImpulseResponse (SpectrumMatcher& engine);
 
+// A whole WAV file in memory, as JUCE's WAV writer makes it with no metadata:
+// integer PCM of that many bits (32 bits are floating point). Empty when JUCE
+// makes no writer for these settings.
+juce::MemoryBlock encodeWav (const float* const* channels, int numChannels, int numSamples,
+                             double sampleRate, int bitsPerSample);
+
 // The whole WAV file as JUCE's WAV writer makes it: integer PCM, 24 bits, one
 // channel, no metadata. Values at or beyond +1.0 and -1.0 become the largest and
 // smallest 24-bit values. No samples give a valid file of 0 samples.
