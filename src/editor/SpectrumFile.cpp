@@ -19,8 +19,8 @@ constexpr auto lineBreak = "\r\n";
 // larger file is refused before it is read into memory.
 constexpr juce::int64 largestFileBytes = 4 * 1024 * 1024;
 
-const auto* const saveFailedTitle = "Spectrum Not Saved";
-const auto* const loadFailedTitle = "Spectrum Not Loaded";
+constexpr auto saveFailedTitle = "Spectrum Not Saved";
+constexpr auto loadFailedTitle = "Spectrum Not Loaded";
 
 // Fixed notation with eight decimals, as the standard stream writes the value
 // widened to double: the text juce::String (value, 8) gives, but always in the
