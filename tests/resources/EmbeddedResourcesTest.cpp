@@ -25,7 +25,7 @@ const Resource resources[] = {
 
 juce::File sourceFile (const char* fileName)
 {
-    return juce::File (__FILE__).getParentDirectory().getSiblingFile ("../src/resources").getChildFile (fileName);
+    return juce::File (VARNELLE_TESTS_SOURCE_DIR).getSiblingFile ("src").getChildFile ("resources").getChildFile (fileName);
 }
 } // namespace
 
