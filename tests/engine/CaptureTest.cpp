@@ -201,5 +201,5 @@ TEST_F (CaptureTest, AParameterChangeBetweenPassesStillRebuildsWhenAFrameArrives
     e.runWorkerPass();
 
     EXPECT_EQ (e.changeCounter, counter + 2); // one for the frame, one for the rebuild
-    EXPECT_NE (e.convolvers.leftConvolver, nullptr);
+    EXPECT_NE (e.convolvers.newest(), nullptr);
 }
