@@ -150,3 +150,52 @@ TEST (Concurrency, StateSaveAndRestoreWhileProcessingAndRecording)
     p.spectrumMatcher.recordTarget = false;
     EXPECT_GE (countNow(), countBefore);
 }
+
+// The host restores a project while its automation moves the parameters on the
+// audio thread. Whatever the interleaving, the engine ends on the values the
+// host's parameters hold.
+TEST (Concurrency, RestoresNeverUndoAutomationArrivingMeanwhile)
+{
+    for (int run = 0; run < 20; ++run)
+    {
+        MurkwellAudioProcessor p;
+        juce::Random random (run);
+
+        for (int i = 0; i < numParameters; ++i)
+            p.getParameterByIndex (i).setValueNotifyingHost (random.nextFloat());
+
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+
+        std::atomic<bool> running { true };
+        std::thread automation ([&]
+        {
+            juce::Random choice (run + 100);
+
+            while (running)
+                p.getParameterByIndex (choice.nextInt (numParameters)).setValueNotifyingHost (choice.nextFloat());
+        });
+
+        for (int restore = 0; restore < 10; ++restore)
+            p.setStateInformation (state.getData(), (int) state.getSize());
+
+        running = false;
+        automation.join();
+
+        auto& e = p.spectrumMatcher;
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto held = p.getParameterByIndex (i).getValue();
+            ASSERT_EQ (e.parameterValues[(size_t) i], held) << "run " << run << ", " << parameterIds[(size_t) i];
+        }
+
+        const auto mapped = [&p] (int index) { return mapParameterValue (p.getParameterByIndex (index).getValue(), index); };
+        EXPECT_EQ (e.smoothAmount, (float) mapped (ParameterIndex::smooth));
+        EXPECT_EQ (e.lowsHz, (float) mapped (ParameterIndex::lows));
+        EXPECT_EQ (e.highsHz, (float) mapped (ParameterIndex::highs));
+        EXPECT_EQ (e.amount, (float) mapped (ParameterIndex::amount));
+        EXPECT_EQ (e.irLength, (int) mapped (ParameterIndex::irLength));
+        EXPECT_EQ (e.auditionEnabled, mapped (ParameterIndex::audition) > 0.5);
+        EXPECT_EQ (e.liveEnabled, mapped (ParameterIndex::live) > 0.5);
+    }
+}
