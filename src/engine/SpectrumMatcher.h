@@ -54,6 +54,8 @@ public:
     void getLiveAverage (float* out);
 
     // Audio thread: captures and, when auditioning, convolves one block in place.
+    // A newly installed filter takes over through the convolvers' hand-over:
+    // fed beside the playing one until it holds the input history, then crossfaded in.
     void process (juce::AudioBuffer<float>& buffer);
 
     // One pass of the worker without its pause: analyse the newest frame, then
