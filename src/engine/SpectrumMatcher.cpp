@@ -40,6 +40,11 @@ const std::array<float, engine::frameSize>& analysisWindow()
 
 constexpr float unitImpulse = 1.0f;
 
+bool sameSamples (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0);
+}
+
 bool differs (double newValue, int previous)
 {
     return ! (newValue == (double) previous);
@@ -449,8 +454,7 @@ void SpectrumMatcher::rebuild()
 
     // The same response again (nothing recorded yet, or a change that did not
     // reach the design) keeps the playing convolvers: a hand-over would change nothing.
-    const bool unchanged = convolvers.newest() != nullptr && designed.size() == impulseResponse.size()
-                           && std::memcmp (designed.data(), impulseResponse.data(), sizeof (float) * designed.size()) == 0;
+    const bool unchanged = convolvers.newest() != nullptr && sameSamples (designed, impulseResponse);
     impulseResponse = std::move (designed);
 
     if (! unchanged)
