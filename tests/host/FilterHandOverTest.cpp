@@ -159,3 +159,36 @@ TEST (HostFilterHandOver, AutomatedChangeMovesToTheNewFilterWithoutAGap)
         }
     }
 }
+
+TEST (HostFilterHandOver, AnAutomatedRampStaysBetweenTheFiltersAtItsEnds)
+{
+    // "Amount" from 0.98 to 1.0 over two seconds, a new value with every block.
+    // Each 10 ms window's level stays between the levels of the two end filters.
+    const auto input = noise (6);
+    const auto first = play (*auditioningAt (0.98f), input);
+    const auto last = play (*auditioningAt (1.0f), input);
+
+    auto plugin = auditioningAt (0.98f);
+    auto* amount = findParameter (*plugin, "Amount");
+    ASSERT_NE (amount, nullptr);
+    const auto output = play (*plugin, input, [&] (int block)
+    {
+        amount->setValueNotifyingHost (0.98f + 0.02f * (float) block / (float) (numBlocks - 1));
+    });
+
+    constexpr int window = 480;
+    double worstDeparture = 0.0;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        for (int start = 0; start + window <= output.getNumSamples(); start += window)
+        {
+            const auto level = [&] (const juce::AudioBuffer<float>& b) { return juce::Decibels::gainToDecibels ((double) b.getRMSLevel (ch, start, window)); };
+            const auto low = std::min (level (first), level (last)), high = std::max (level (first), level (last));
+            worstDeparture = std::max ({ worstDeparture, low - level (output), level (output) - high });
+        }
+    }
+
+    std::printf ("largest departure of a 10 ms level from the end filters' range: %.3f dB\n", worstDeparture);
+    EXPECT_LT (worstDeparture, 0.1);
+}
