@@ -1,6 +1,6 @@
 // The cost of an audio block while a new filter takes over, against a steady
 // block, in the same run. The engine auditions stereo noise; after every
-// completed hand-over and a second of steady blocks a new pair of convolvers is
+// completed hand-over and a quarter second of steady blocks a new pair of convolvers is
 // installed. Each block is timed alone and counted as steady, warm-up (both
 // pairs run, the old one is heard) or crossfade (the block holds fade samples).
 // Counters, in ns per block, and ratios to the mean steady block:
@@ -72,7 +72,7 @@ void handOverBenchmark (benchmark::State& state)
     const auto input = testsupport::randomSignal (1 << 16, 99);
     juce::AudioBuffer<float> buffer (2, block);
     size_t position = 0;
-    const int steadyBlocksBetween = sampleRate / block;
+    const int steadyBlocksBetween = std::max (16, sampleRate / 4 / block); // a quarter second
     int steadyLeft = steadyBlocksBetween;
     std::vector<double> steady, warmUp, fade;
     std::vector<std::vector<double>> byPosition; // hand-over blocks by their place in the hand-over
@@ -142,4 +142,4 @@ BENCHMARK (handOverBenchmark)
     ->ArgNames ({ "taps", "block" })
     ->ArgsProduct ({ { 1024, 4096, 8192 }, { 64, 512 } })
     ->UseManualTime()
-    ->Iterations (40000);
+    ->Iterations (200000);
