@@ -253,3 +253,33 @@ TEST (HeldValue, OnTheMessageThreadTheRefreshIsPostedAndLiveClearsAtOnce)
     EXPECT_FALSE (p.p.editorRefreshLink.takePendingRefresh());
     p.p.editorRefreshLink.detach();
 }
+
+TEST (HeldValue, EveryPathDeliversTheValueTheParameterHolds)
+{
+    struct Path
+    {
+        const char* name;
+        int index;
+        std::function<void (QuietProcessor&)> change;
+    };
+
+    const Path paths[] = {
+        { "host edit on the message thread", ParameterIndex::smooth,
+          [] (QuietProcessor& p) { p.parameter (ParameterIndex::smooth).setValueNotifyingHost (0.1f); } },
+        { "host edit on the audio thread", ParameterIndex::highs,
+          [] (QuietProcessor& p) { std::thread ([&] { p.parameter (ParameterIndex::highs).setValueNotifyingHost (0.12345f); }).join(); } },
+        { "the host rate's Samplerate", ParameterIndex::samplerate,
+          [] (QuietProcessor& p) { p.p.prepareToPlay (88200.0, 512); } },
+        { "restore", ParameterIndex::gainTarget,
+          [] (QuietProcessor& p) { p.restore (stateWith ({ { ParameterIndex::gainTarget, 0.3 } })); } },
+    };
+
+    for (const auto& path : paths)
+    {
+        QuietProcessor p;
+        path.change (p);
+        const auto held = p.parameter (path.index).getValue();
+        EXPECT_EQ (designtest::bitsOf (p.engine.parameterValues[(size_t) path.index]), designtest::bitsOf (held)) << path.name;
+        EXPECT_NE (held, 0.0f) << path.name;
+    }
+}
