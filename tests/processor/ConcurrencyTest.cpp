@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "support/MessagePump.h"
+#include "support/RecordedSpectra.h"
 
 #include <gtest/gtest.h>
 
@@ -198,4 +199,27 @@ TEST (Concurrency, RestoresNeverUndoAutomationArrivingMeanwhile)
         EXPECT_EQ (e.auditionEnabled, mapped (ParameterIndex::audition) > 0.5);
         EXPECT_EQ (e.liveEnabled, mapped (ParameterIndex::live) > 0.5);
     }
+}
+
+// Knob turns while auditioning a designed filter: the worker installs new
+// convolvers and frees those the audio thread let go of, while hand-overs run.
+TEST (Concurrency, FilterHandOversWhileTheWorkerInstallsAndFrees)
+{
+    MurkwellAudioProcessor p;
+    testsupport::loadMatchableSpectra (p.spectrumMatcher);
+    p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
+    auto audio = std::make_unique<AudioThread> (p);
+
+    const auto counterAtStart = p.spectrumMatcher.changeCounter.load();
+    juce::Random random (4);
+
+    for (int turn = 0; turn < 150 || p.spectrumMatcher.changeCounter < counterAtStart + 40; ++turn)
+    {
+        const auto index = turn % 3 == 0 ? ParameterIndex::irLength : ParameterIndex::amount;
+        p.getParameterByIndex (index).setValueNotifyingHost (random.nextFloat());
+        juce::Thread::sleep (3);
+    }
+
+    audio.reset();
+    EXPECT_GE (p.spectrumMatcher.changeCounter, counterAtStart + 40);
 }
