@@ -4,104 +4,164 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
-// Publishes the current pair of convolvers to the audio thread without a lock,
-// and makes sure a replaced pair is destroyed on the worker, never on the audio
-// thread. The audio thread marks every block in which it uses the pair; the
-// worker keeps each retired pair until the block that may still hold it ends.
+// The convolvers of one designed filter: one per channel, and what a hand-over
+// to them needs to know. Built and initialised by the worker, then read-only
+// but for the convolvers' own state, which only the audio thread touches.
+struct ConvolverPair
+{
+    fftconvolver::FFTConvolver left, right;
+    int warmUpSamples = 0; // input the pair must have seen before its output counts: its response's length
+    int fadeSamples = 0;   // length of the crossfade that hands the sound over to it
+};
+
+// Publishes each new pair of convolvers to the audio thread without a lock, and
+// lets the audio thread move from the pair it plays to the newest one without a
+// break in the sound: the new pair is fed the live input beside the playing one
+// until it has seen a whole response length of it (older input cannot reach its
+// output), then a short crossfade hands over. At most two pairs run at once; a
+// pair installed while a hand-over runs waits until that one is complete, and
+// only the newest waiting pair is ever started.
+//
+// Every pair is owned by the worker and destroyed there, never on the audio
+// thread: the audio thread announces the pairs it uses in two slots, and the
+// worker frees only pairs that are neither announced nor the newest.
+//
+// Worker (holding the engine mutex): install. Worker: releaseUnused.
+// Audio thread: everything between "Audio thread" and "Worker" below.
 class ConvolverHandOver
 {
 public:
-    using Convolver = fftconvolver::FFTConvolver;
+    ConvolverHandOver() = default;
 
-    // The pair one audio block works with. Held for the block, released at its end.
-    class BlockReferences
+    //==========================================================================
+    // Audio thread, at the start of each stretch it convolves: when no hand-over
+    // runs, starts one to the newest pair. The very first pair plays at once.
+    void takeNewest() noexcept
     {
-    public:
-        explicit BlockReferences (ConvolverHandOver& owner) noexcept
-            : handOver (owner)
+        if (incomingPair != nullptr || newestPair.load() == playingPair)
+            return;
+
+        auto* newest = newestPair.load();
+
+        // Announce before use, then check the pair is still the newest: once it
+        // is not, the worker may already have freed it.
+        for (;;)
         {
-            // Entering the block must be ordered before reading the pointers; the
-            // worker relies on it when it decides a retired pair is free.
-            handOver.audioBlockSequence.fetch_add (1, std::memory_order_seq_cst);
-            left = handOver.publishedLeft.load (std::memory_order_seq_cst);
-            right = handOver.publishedRight.load (std::memory_order_seq_cst);
+            heldIncoming.store (newest);
+            auto* again = newestPair.load();
+
+            if (again == newest)
+                break;
+
+            newest = again;
         }
 
-        ~BlockReferences() { handOver.audioBlockSequence.fetch_add (1, std::memory_order_seq_cst); }
+        incomingPair = newest;
+        samplesFed = 0;
+        samplesFaded = 0;
 
-        Convolver* left = nullptr;
-        Convolver* right = nullptr;
+        if (playingPair == nullptr)
+            promote();
+    }
 
-        BlockReferences (const BlockReferences&) = delete;
-        BlockReferences& operator= (const BlockReferences&) = delete;
+    // Audio thread, in a block that convolves nothing: nobody hears the hand-over,
+    // so the newest pair takes over at once.
+    void skipToNewest() noexcept
+    {
+        if (incomingPair != nullptr)
+            promote();
 
-    private:
-        ConvolverHandOver& handOver;
+        takeNewest();
+
+        if (incomingPair != nullptr)
+            promote();
+    }
+
+    ConvolverPair* playing() const noexcept { return playingPair; }
+    ConvolverPair* incoming() const noexcept { return incomingPair; }
+
+    // Where the next stretch of a running hand-over lies: samples [0, fadeStart)
+    // come from the playing pair alone, [fadeStart, fadeEnd) are the crossfade,
+    // whose first sample is fade step fadePosition of fadeLength, and
+    // [fadeEnd, length) come from the incoming pair alone.
+    struct Stretch
+    {
+        int fadeStart = 0, fadeEnd = 0, fadePosition = 0, fadeLength = 0;
     };
 
-    // Audio thread: the pair for this block (either may be null before the first install).
-    BlockReferences takeForBlock() noexcept { return BlockReferences (*this); }
-
-    // Worker, holding the engine mutex: replaces the current pair, left first.
-    void install (std::shared_ptr<Convolver> left, std::shared_ptr<Convolver> right)
+    Stretch planStretch (int length) const noexcept
     {
-        retire (std::move (leftConvolver));
-        leftConvolver = std::move (left);
-        publishedLeft.store (leftConvolver.get(), std::memory_order_seq_cst);
-
-        retire (std::move (rightConvolver));
-        rightConvolver = std::move (right);
-        publishedRight.store (rightConvolver.get(), std::memory_order_seq_cst);
-
-        const auto sequence = audioBlockSequence.load (std::memory_order_seq_cst);
-
-        for (auto& entry : retired)
-            if (entry.sequenceAtRetirement == noSequence)
-                entry.sequenceAtRetirement = sequence;
+        Stretch s;
+        s.fadeLength = incomingPair->fadeSamples;
+        s.fadePosition = samplesFaded;
+        s.fadeStart = std::min (length, std::max (0, incomingPair->warmUpSamples - samplesFed));
+        s.fadeEnd = std::min (length, s.fadeStart + (s.fadeLength - samplesFaded));
+        return s;
     }
 
-    // Worker: destroys the retired convolvers that no audio block can still use.
-    void releaseRetired()
+    // After both channels of the stretch ran: counts it, and completes the
+    // hand-over once the incoming pair has seen enough input and faded in.
+    void advance (const Stretch& s, int length) noexcept
     {
-        const auto now = audioBlockSequence.load (std::memory_order_seq_cst);
+        samplesFed = std::min (samplesFed + length, incomingPair->warmUpSamples);
+        samplesFaded += s.fadeEnd - s.fadeStart;
 
-        // Even: no block was running when the pair was replaced. Odd: the block
-        // that was running then has ended once the sequence moved on.
-        auto isFree = [now] (const Retired& entry)
-        {
-            return entry.sequenceAtRetirement % 2 == 0 || now != entry.sequenceAtRetirement;
-        };
-
-        retired.erase (std::remove_if (retired.begin(), retired.end(), isFree), retired.end());
+        if (samplesFed >= incomingPair->warmUpSamples && samplesFaded >= incomingPair->fadeSamples)
+            promote();
     }
 
-    size_t numRetired() const noexcept { return retired.size(); }
+    //==========================================================================
+    // Worker, holding the engine mutex: offers a new pair. The audio thread
+    // starts on it when no other hand-over runs.
+    void install (std::unique_ptr<ConvolverPair> pair)
+    {
+        auto* offered = pair.get();
+        pairs.push_back (std::move (pair));
+        newestPair.store (offered);
+    }
 
-    // The current pair; the worker replaces both under the engine mutex.
-    std::shared_ptr<Convolver> leftConvolver;
-    std::shared_ptr<Convolver> rightConvolver;
+    // Worker: destroys every pair that the audio thread neither uses nor may
+    // still take. Reads the incoming slot before the playing slot, the reverse
+    // of the order in which the audio thread moves a pair from one to the other.
+    void releaseUnused()
+    {
+        const auto* newest = newestPair.load();
+        const auto* incomingNow = heldIncoming.load();
+        const auto* playingNow = heldPlaying.load();
+
+        pairs.erase (std::remove_if (pairs.begin(), pairs.end(),
+                                     [&] (const std::unique_ptr<ConvolverPair>& p)
+                                     { return p.get() != newest && p.get() != incomingNow && p.get() != playingNow; }),
+                     pairs.end());
+    }
+
+    // Any thread, for tests and waiting: the pair installed last (null before the first).
+    const ConvolverPair* newest() const noexcept { return newestPair.load(); }
+
+    // Worker: pairs still kept, the newest included.
+    size_t numPairsKept() const noexcept { return pairs.size(); }
 
 private:
-    static constexpr uint64_t noSequence = UINT64_MAX;
-
-    struct Retired
+    void promote() noexcept
     {
-        std::shared_ptr<Convolver> convolver;
-        uint64_t sequenceAtRetirement = noSequence;
-    };
-
-    void retire (std::shared_ptr<Convolver> convolver)
-    {
-        if (convolver != nullptr)
-            retired.push_back ({ std::move (convolver), noSequence });
+        // Playing slot first, then the incoming slot: the pair is announced throughout.
+        heldPlaying.store (incomingPair);
+        playingPair = incomingPair;
+        incomingPair = nullptr;
+        heldIncoming.store (nullptr);
     }
 
-    std::atomic<Convolver*> publishedLeft { nullptr };
-    std::atomic<Convolver*> publishedRight { nullptr };
-    std::atomic<uint64_t> audioBlockSequence { 0 };  // odd while an audio block holds the pair
-    std::vector<Retired> retired;                     // worker alone
+    std::atomic<ConvolverPair*> newestPair { nullptr };   // worker writes; audio reads
+    std::atomic<ConvolverPair*> heldPlaying { nullptr };  // audio writes; worker reads
+    std::atomic<ConvolverPair*> heldIncoming { nullptr }; // audio writes; worker reads
+
+    ConvolverPair* playingPair = nullptr;   // audio alone
+    ConvolverPair* incomingPair = nullptr;  // audio alone
+    int samplesFed = 0;                     // audio alone: input the incoming pair has seen, up to its warm-up
+    int samplesFaded = 0;                   // audio alone: crossfade steps done
+
+    std::vector<std::unique_ptr<ConvolverPair>> pairs; // worker alone
 };

@@ -10,6 +10,7 @@ constexpr int hopSize = 2048;                 // a new frame every hop once the 
 constexpr int scratchSize = 20000;            // longest stretch `process` handles in one piece
 constexpr int liveHistoryLength = 32;         // spectra kept for the live average
 constexpr int convolverBlockSize = 64;        // partition size handed to every convolver
+constexpr int handOverFadeMs = 5;             // crossfade from the playing filter to a new one
 constexpr int workerPauseMs = 10;             // sleep at the start of every worker pass
 constexpr float magnitudeScale = 0.000244140625f; // 1/4096, applied to every FFT magnitude
 constexpr int defaultSampleRate = 48000;      // assumed until the host prepares the processor

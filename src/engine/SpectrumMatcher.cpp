@@ -2,6 +2,7 @@
 
 #include "engine/AddWithGain.h"
 #include "engine/CorrectionCurve.h"
+#include "engine/Crossfade.h"
 #include "engine/ImpulseResponseDesign.h"
 #include "engine/SpectralOps.h"
 #include "processor/ParameterMapping.h"
@@ -39,6 +40,11 @@ const std::array<float, engine::frameSize>& analysisWindow()
 
 constexpr float unitImpulse = 1.0f;
 
+bool sameSamples (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), sizeof (float) * a.size()) == 0);
+}
+
 bool differs (double newValue, int previous)
 {
     return ! (newValue == (double) previous);
@@ -59,7 +65,7 @@ SpectrumMatcher::~SpectrumMatcher()
 }
 
 //==============================================================================
-void SpectrumMatcher::setParameter (int index, double value)
+void SpectrumMatcher::setParameter (int index, double value, LiveStep liveStep)
 {
     if (index < 0 || index >= numParameters)
         return;
@@ -110,11 +116,21 @@ void SpectrumMatcher::setParameter (int index, double value)
         case ParameterIndex::live:
         {
             // Every application restarts the live view, whether or not the value changed.
+            if (liveStep == LiveStep::now)
             {
-                const std::lock_guard<std::mutex> lock (mutex);
-                liveHistory.clear();
+                {
+                    const std::lock_guard<std::mutex> lock (mutex);
+                    liveHistory.clear();
+                }
+                changeCounter.fetch_add (1);
             }
-            changeCounter.fetch_add (1);
+            else
+            {
+                // The worker may hold the mutex through a whole rebuild: leave the
+                // history to its next pass, which empties it before any analysis.
+                liveResetPending.store (true);
+            }
+
             restartCapture();
             liveEnabled.store (m > 0.5);
             break;
@@ -242,28 +258,27 @@ void SpectrumMatcher::process (juce::AudioBuffer<float>& buffer)
     const bool recording = recordTarget.load() || recordSource.load();
 
     if (recording || liveEnabled.load())
+    {
+        // A restart asked for while the previous block captured counts from here.
+        auto position = captureRestartRequested.exchange (false) ? 0 : fifoPos.load();
+
         for (int start = 0; start < numSamples; start += engine::scratchSize)
-            capture (buffer, start, std::min (engine::scratchSize, numSamples - start));
+            position = capture (buffer, start, std::min (engine::scratchSize, numSamples - start), position);
 
-    if (recording)
+        fifoPos.store (position);
+    }
+
+    if (recording || ! auditionEnabled.load())
+    {
+        convolvers.skipToNewest();
         return;
-
-    const auto convolverRefs = convolvers.takeForBlock();
-
-    if (! auditionEnabled.load())
-        return;
+    }
 
     for (int start = 0; start < numSamples; start += engine::scratchSize)
-    {
-        const auto length = std::min (engine::scratchSize, numSamples - start);
-        convolve (convolverRefs.left, buffer, 0, start, length);
-
-        if (buffer.getNumChannels() >= 2)
-            convolve (convolverRefs.right, buffer, 1, start, length);
-    }
+        convolve (buffer, start, std::min (engine::scratchSize, numSamples - start));
 }
 
-void SpectrumMatcher::capture (const juce::AudioBuffer<float>& buffer, int start, int length)
+int SpectrumMatcher::capture (const juce::AudioBuffer<float>& buffer, int start, int length, int position)
 {
     auto* mono = monoScratch.data();
     const auto numChannels = buffer.getNumChannels();
@@ -279,9 +294,6 @@ void SpectrumMatcher::capture (const juce::AudioBuffer<float>& buffer, int start
     {
         std::copy_n (buffer.getReadPointer (0, start), length, mono);
     }
-
-    const auto positionAtStart = fifoPos.load();
-    auto position = positionAtStart;
 
     for (int i = 0; i < length; ++i)
     {
@@ -299,20 +311,59 @@ void SpectrumMatcher::capture (const juce::AudioBuffer<float>& buffer, int start
         }
     }
 
-    // Another thread may have restarted the capture meanwhile: its reset wins and
-    // takes effect from the next block on.
-    auto expected = positionAtStart;
-    fifoPos.compare_exchange_strong (expected, position);
+    return position;
 }
 
-void SpectrumMatcher::convolve (fftconvolver::FFTConvolver* convolver, juce::AudioBuffer<float>& buffer,
-                                int channel, int start, int length)
+void SpectrumMatcher::convolve (juce::AudioBuffer<float>& buffer, int start, int length)
 {
-    if (convolver == nullptr)
+    convolvers.takeNewest();
+    auto* playing = convolvers.playing();
+
+    if (playing == nullptr)
         return;
 
-    convolver->process (buffer.getReadPointer (channel, start), convolvedScratch.data(), (size_t) length);
-    std::copy_n (convolvedScratch.data(), length, buffer.getWritePointer (channel, start));
+    if (auto* incoming = convolvers.incoming())
+    {
+        handOver (*playing, *incoming, buffer, start, length);
+        return;
+    }
+
+    // Steady state: each channel through the playing pair alone.
+    const auto numChannels = std::min (2, buffer.getNumChannels());
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto& convolver = channel == 0 ? playing->left : playing->right;
+        convolver.process (buffer.getReadPointer (channel, start), convolvedScratch.data(), (size_t) length);
+        std::copy_n (convolvedScratch.data(), length, buffer.getWritePointer (channel, start));
+    }
+}
+
+void SpectrumMatcher::handOver (ConvolverPair& playing, ConvolverPair& incoming,
+                                juce::AudioBuffer<float>& buffer, int start, int length)
+{
+    // Both pairs hear the input; the output moves from one to the other once
+    // the incoming pair has heard enough of it.
+    const auto stretch = convolvers.planStretch (length);
+    const auto numChannels = std::min (2, buffer.getNumChannels());
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* in = buffer.getReadPointer (channel, start);
+        auto& from = channel == 0 ? playing.left : playing.right;
+        auto& to = channel == 0 ? incoming.left : incoming.right;
+        from.process (in, convolvedScratch.data(), (size_t) length);
+        to.process (in, incomingScratch.data(), (size_t) length);
+
+        auto* out = buffer.getWritePointer (channel, start);
+        std::copy_n (convolvedScratch.data(), stretch.fadeStart, out);
+        crossfade (out + stretch.fadeStart, convolvedScratch.data() + stretch.fadeStart,
+                   incomingScratch.data() + stretch.fadeStart, stretch.fadeEnd - stretch.fadeStart,
+                   stretch.fadePosition, stretch.fadeLength);
+        std::copy (incomingScratch.data() + stretch.fadeEnd, incomingScratch.data() + length, out + stretch.fadeEnd);
+    }
+
+    convolvers.advance (stretch, length);
 }
 
 //==============================================================================
@@ -327,13 +378,26 @@ void SpectrumMatcher::workerLoop()
 
 void SpectrumMatcher::runWorkerPass()
 {
+    if (liveResetPending.exchange (false))
+        finishLiveReset();
+
     if (auto* frame = analysisFrame.takeNewest())
         analyseFrame (*frame);
 
     if (rebuildNeeded.load())
         rebuild();
 
-    convolvers.releaseRetired();
+    convolvers.releaseUnused();
+}
+
+void SpectrumMatcher::finishLiveReset()
+{
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        liveHistory.clear();
+    }
+
+    changeCounter.fetch_add (1);
 }
 
 void SpectrumMatcher::analyseFrame (FrameHandOver::Frame& frame)
@@ -386,20 +450,27 @@ void SpectrumMatcher::rebuild()
 
     rebuildNeeded.store (false);
     computeCorrectionCurve();
-    impulseResponse = buildImpulseResponse();
+    auto designed = buildImpulseResponse();
 
-    auto left = std::make_shared<fftconvolver::FFTConvolver>();
-    auto right = std::make_shared<fftconvolver::FFTConvolver>();
+    // The same response again (nothing recorded yet, or a change that did not
+    // reach the design) keeps the playing convolvers: a hand-over would change nothing.
+    const bool unchanged = convolvers.newest() != nullptr && sameSamples (designed, impulseResponse);
+    impulseResponse = std::move (designed);
 
-    for (auto* convolver : { left.get(), right.get() })
+    if (! unchanged)
     {
-        if (impulseResponse.empty())
-            convolver->init ((size_t) engine::convolverBlockSize, &unitImpulse, 1);
-        else
-            convolver->init ((size_t) engine::convolverBlockSize, impulseResponse.data(), impulseResponse.size());
+        auto pair = std::make_unique<ConvolverPair>();
+        const auto* response = impulseResponse.empty() ? &unitImpulse : impulseResponse.data();
+        const auto responseLength = impulseResponse.empty() ? (size_t) 1 : impulseResponse.size();
+
+        for (auto* convolver : { &pair->left, &pair->right })
+            convolver->init ((size_t) engine::convolverBlockSize, response, responseLength);
+
+        pair->warmUpSamples = (int) responseLength;
+        pair->fadeSamples = std::max (1, sampleRate.load() * engine::handOverFadeMs / 1000);
+        convolvers.install (std::move (pair));
     }
 
-    convolvers.install (std::move (left), std::move (right));
     changeCounter.fetch_add (1);
     onIrChanged();
 }

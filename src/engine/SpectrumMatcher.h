@@ -32,9 +32,13 @@ public:
     SpectrumMatcher();
     ~SpectrumMatcher();
 
+    // How "Live" empties the live history: now, under `mutex`, or, from a thread
+    // that must not wait (the host's audio thread), by the worker's next pass.
+    enum class LiveStep { now, onWorker };
+
     // Applies one parameter's normalised value (index as in the parameter table).
-    // Takes `mutex` only for "Live".
-    void setParameter (int index, double normalisedValue);
+    // Takes `mutex` only for "Live", and only with LiveStep::now.
+    void setParameter (int index, double normalisedValue, LiveStep liveStep = LiveStep::now);
 
     // Re-applies the twelve stored values, index 0 to 11.
     void applyAllParameters();
@@ -50,6 +54,8 @@ public:
     void getLiveAverage (float* out);
 
     // Audio thread: captures and, when auditioning, convolves one block in place.
+    // A newly installed filter takes over through the convolvers' hand-over:
+    // fed beside the playing one until it holds the input history, then crossfaded in.
     void process (juce::AudioBuffer<float>& buffer);
 
     // One pass of the worker without its pause: analyse the newest frame, then
@@ -62,22 +68,30 @@ public:
     std::vector<float> buildImpulseResponse();
     static void smoothSpectrum (float amount, const float* in, float* out);
 
-    // Message thread or worker: restarts the capture, so the next frame needs 8192 new samples.
-    void restartCapture() noexcept { fifoPos.store (0); }
+    // Any thread: restarts the capture, so the next frame needs 8192 new samples.
+    // A restart that arrives while a block captures takes effect with the next block.
+    void restartCapture() noexcept
+    {
+        fifoPos.store (0);
+        captureRestartRequested.store (true);
+    }
 
     std::mutex mutex;                            // the engine mutex; not recursive
 
     std::atomic<int> sampleRate { engine::defaultSampleRate }; // processor writes; design and editor read. atomic
 
     Spectrum inputFifo {};                       // audio: mono capture, oldest first
-    std::atomic<int> fifoPos { 0 };              // samples in inputFifo; audio advances it, any thread resets it to 0
+    std::atomic<int> fifoPos { 0 };              // samples in inputFifo; audio advances it; reset it through restartCapture()
+    std::atomic<bool> captureRestartRequested { false }; // restartCapture sets it; the next capturing block takes it
     std::array<float, engine::scratchSize> monoScratch {};      // audio
-    std::array<float, engine::scratchSize> convolvedScratch {}; // audio
+    std::array<float, engine::scratchSize> convolvedScratch {}; // audio: the playing pair's output
+    std::array<float, engine::scratchSize> incomingScratch {};  // audio: the incoming pair's output during a hand-over
     FrameHandOver analysisFrame;                 // complete frames, audio thread to worker, lock-free
 
     std::vector<std::vector<float>> liveHistory; // mutex: newest last, at most 32 spectra
 
     std::atomic<bool> rebuildNeeded { false };   // any thread sets it; the worker clears it. atomic
+    std::atomic<bool> liveResetPending { false }; // "Live" applied where it must not wait; the worker empties the history
 
     Spectrum targetSum {};                       // mutex
     int targetBlockCount = 0;                    // mutex
@@ -92,7 +106,7 @@ public:
     // while holding `mutex`. It must not take `mutex` or wait for a thread that may.
     std::function<void()> onIrChanged = [] {};
 
-    ConvolverHandOver convolvers;                // worker installs under mutex; audio reads lock-free
+    ConvolverHandOver convolvers;                // worker installs under mutex; audio hands over lock-free
 
     juce::dsp::FFT irFft { engine::fftOrder };   // mutex: the transforms of the analysis and the design
 
@@ -121,9 +135,10 @@ private:
     void analyseFrame (FrameHandOver::Frame& frame);
     void rebuild();
     void setSpectrum (std::vector<float> values, Spectrum& sum, int& blockCount);
-    void capture (const juce::AudioBuffer<float>& buffer, int start, int length);
-    void convolve (fftconvolver::FFTConvolver* convolver, juce::AudioBuffer<float>& buffer,
-                   int channel, int start, int length);
+    void finishLiveReset();
+    int capture (const juce::AudioBuffer<float>& buffer, int start, int length, int position);
+    void convolve (juce::AudioBuffer<float>& buffer, int start, int length);
+    void handOver (ConvolverPair& playing, ConvolverPair& incoming, juce::AudioBuffer<float>& buffer, int start, int length);
 
     JUCE_DECLARE_NON_COPYABLE (SpectrumMatcher)
 };

@@ -2,6 +2,8 @@
 
 #include "processor/PluginSettings.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr auto stateType = "Varnelle";
@@ -22,10 +24,11 @@ MurkwellAudioProcessor::MurkwellAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, stateType, createParameterLayout (this))
+      parameters (*this, nullptr, stateType, createParameterLayout (this)),
+      messageThread (juce::MessageManager::getInstance()->getCurrentMessageThread())
 {
     for (int i = 0; i < numParameters; ++i)
-        pushParameterToEngine (i);
+        pushHeldValue (i, Push::always, SpectrumMatcher::LiveStep::now);
 
     {
         // The worker already runs and calls onIrChanged only under the mutex.
@@ -88,10 +91,13 @@ bool MurkwellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     return (inputs == 1 && (outputs == 1 || outputs == 2)) || (inputs == 2 && outputs == 2);
 }
 
-void MurkwellAudioProcessor::parameterValueChanged (int parameterIndex, float newValue)
+void MurkwellAudioProcessor::parameterValueChanged (int parameterIndex, float)
 {
-    spectrumMatcher.setParameter (parameterIndex, (double) newValue);
-    editorRefreshLink.requestRefresh();
+    // JUCE passes the value as it arrived, but the parameter holds, saves and
+    // shows it snapped to its 0.0001 grid: the engine takes the held value. Hosts
+    // resend automated values every block; an off-grid one never equals its
+    // snapped self, so JUCE calls here each time with nothing changed.
+    applyParameter (parameterIndex, Push::whenChanged);
 }
 
 void MurkwellAudioProcessor::parameterGestureChanged (int, bool) {}
@@ -108,9 +114,53 @@ juce::String MurkwellAudioProcessor::getParameterDisplayText (int index) const
     return parameterValueToText (getParameterByIndex (index).getValue(), index);
 }
 
-void MurkwellAudioProcessor::pushParameterToEngine (int index)
+void MurkwellAudioProcessor::applyParameter (int index, Push when)
 {
-    spectrumMatcher.setParameter (index, (double) getParameterByIndex (index).getValue());
+    if (onMessageThread())
+    {
+        pushHeldValue (index, when, SpectrumMatcher::LiveStep::now);
+        editorRefreshLink.requestRefresh();
+    }
+    else
+    {
+        pushHeldValue (index, when, SpectrumMatcher::LiveStep::onWorker);
+        editorRefreshLink.markRefreshPending();
+    }
+}
+
+namespace
+{
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+} // namespace
+
+void MurkwellAudioProcessor::pushHeldValue (int index, Push when, SpectrumMatcher::LiveStep liveStep)
+{
+    if (! juce::isPositiveAndBelow (index, numParameters))
+        return;
+
+    auto& parameter = getParameterByIndex (index);
+    auto value = parameter.getValue();
+
+    if (when == Push::whenChanged && sameBits (value, spectrumMatcher.parameterValues[(size_t) index].load()))
+        return;
+
+    // Another thread may change the parameter while its value goes in (a restore
+    // on the message thread, automation on the audio thread), and the later push
+    // may be the staler one: push until the value held after the push is the
+    // one pushed. Each repeat means the value changed meanwhile.
+    for (;;)
+    {
+        spectrumMatcher.setParameter (index, (double) value, liveStep);
+        const auto held = parameter.getValue();
+
+        if (sameBits (held, value))
+            return;
+
+        value = held;
+    }
 }
 
 // The plug-in state is written and read in PluginState.cpp.

@@ -55,7 +55,18 @@ public:
     SpectrumMatcher spectrumMatcher;
 
 private:
-    void pushParameterToEngine (int index);
+    // Hands a parameter's held value to the engine, and asks the open editor to
+    // refresh its labels: by a posted message on the message thread, by a flag
+    // its timer takes anywhere else (the host's audio thread must not allocate,
+    // lock or wait). `whenChanged` skips a value the engine already has.
+    enum class Push { always, whenChanged };
+    void applyParameter (int index, Push when);
+    void pushHeldValue (int index, Push when, SpectrumMatcher::LiveStep liveStep);
+    bool onMessageThread() const noexcept { return juce::Thread::getCurrentThreadId() == messageThread; }
+
+    // JUCE's message thread, learnt once at construction (which runs on it):
+    // asking JUCE on every call would take a lock.
+    const juce::Thread::ThreadID messageThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MurkwellAudioProcessor)
 };

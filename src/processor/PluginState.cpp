@@ -96,9 +96,11 @@ void MurkwellAudioProcessor::setStateInformation (const void* data, int sizeInBy
             parameters.replaceState (juce::ValueTree::fromXml (*xml));
     }
 
-    // Every parameter reaches the engine, changed or not, also after a bad block.
+    // Every parameter reaches the engine, changed or not, also after a bad block,
+    // with the value it holds when it goes in: automation that arrives meanwhile
+    // on the audio thread is never undone.
     for (int i = 0; i < numParameters; ++i)
-        parameterValueChanged (i, getParameterByIndex (i).getValue());
+        applyParameter (i, Push::always);
 
     spectrumMatcher.restartCapture();
 

@@ -6,11 +6,16 @@
 
 namespace
 {
-std::shared_ptr<fftconvolver::FFTConvolver> convolverOf (std::vector<float> ir)
+// A pair with its own response on each channel, handed over to after `warmUp`
+// samples and a crossfade of `fade`.
+std::unique_ptr<ConvolverPair> pairOf (std::vector<float> left, std::vector<float> right, int warmUp = 0, int fade = 1)
 {
-    auto c = std::make_shared<fftconvolver::FFTConvolver>();
-    c->init (64, ir.data(), ir.size());
-    return c;
+    auto pair = std::make_unique<ConvolverPair>();
+    pair->left.init (64, left.data(), left.size());
+    pair->right.init (64, right.data(), right.size());
+    pair->warmUpSamples = warmUp;
+    pair->fadeSamples = fade;
+    return pair;
 }
 
 juce::AudioBuffer<float> noiseBuffer (int channels, int length, unsigned seed)
@@ -50,7 +55,7 @@ TEST_F (AuditionTest, AudioPassesUntilTheFirstRebuildThenThroughAUnitImpulse)
 
     e.runWorkerPass(); // nothing recorded: the design fails and a unit impulse goes in
     ASSERT_TRUE (e.impulseResponse.empty());
-    ASSERT_NE (e.convolvers.leftConvolver, nullptr);
+    ASSERT_NE (e.convolvers.newest(), nullptr);
     EXPECT_TRUE (e.rebuildNeeded);
 
     buffer = input;
@@ -61,7 +66,7 @@ TEST_F (AuditionTest, AudioPassesUntilTheFirstRebuildThenThroughAUnitImpulse)
 
 TEST_F (AuditionTest, EachChannelThroughItsOwnConvolverAndMonoThroughTheLeftOnly)
 {
-    e.convolvers.install (convolverOf ({ 0.5f }), convolverOf ({ 1e-7f }));
+    e.convolvers.install (pairOf ({ 0.5f }, { 1e-7f })); // the first pair plays at once
     const auto input = noiseBuffer (2, 3000, 2);
 
     auto stereo = input;
@@ -77,7 +82,7 @@ TEST_F (AuditionTest, EachChannelThroughItsOwnConvolverAndMonoThroughTheLeftOnly
 
 TEST_F (AuditionTest, OffOrRecordingPassesTheAudioUnchanged)
 {
-    e.convolvers.install (convolverOf ({ 0.5f }), convolverOf ({ 0.5f }));
+    e.convolvers.install (pairOf ({ 0.5f }, { 0.5f }));
     const auto input = noiseBuffer (2, 2000, 3);
 
     for (const int mode : { 0, 1, 2 })
@@ -94,7 +99,7 @@ TEST_F (AuditionTest, OffOrRecordingPassesTheAudioUnchanged)
 
 TEST_F (AuditionTest, LiveCapturesTheDryInputWhileAuditioning)
 {
-    e.convolvers.install (convolverOf ({ 0.0f, 1.0f }), convolverOf ({ 0.0f, 1.0f }));
+    e.convolvers.install (pairOf ({ 0.0f, 1.0f }, { 0.0f, 1.0f }));
     e.liveEnabled = true;
     auto buffer = noiseBuffer (1, 8192, 4);
     const auto input = buffer;
@@ -112,13 +117,13 @@ TEST_F (AuditionTest, BlocksLongerThanTheScratchGoInPieces)
     auto ir = testsupport::randomSignal (1500, 5);
     const auto input = noiseBuffer (2, 50000, 6);
 
-    e.convolvers.install (convolverOf (ir), convolverOf (ir));
+    e.convolvers.install (pairOf (ir, ir));
     auto whole = input;
     e.process (whole);
 
     QuietEngine other;
     other.engine.auditionEnabled = true;
-    other.engine.convolvers.install (convolverOf (ir), convolverOf (ir));
+    other.engine.convolvers.install (pairOf (ir, ir));
     auto pieces = input;
     for (int start = 0; start < 50000; start += 512)
     {
@@ -132,26 +137,41 @@ TEST_F (AuditionTest, BlocksLongerThanTheScratchGoInPieces)
     EXPECT_GT (largestDifference (whole, input, 0), 0.1f);
 }
 
-TEST_F (AuditionTest, ReplacedConvolversAreFreedByTheWorkerOnceNoBlockHoldsThem)
+TEST_F (AuditionTest, PairsAreFreedByTheWorkerOnceTheAudioThreadLetsGoOfThem)
 {
-    e.convolvers.install (convolverOf ({ 1.0f }), convolverOf ({ 1.0f }));
-    std::weak_ptr<fftconvolver::FFTConvolver> first = e.convolvers.leftConvolver;
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    auto& hand = e.convolvers;
 
-    {
-        // An audio block in flight holds the pair it started with.
-        auto inFlight = e.convolvers.takeForBlock();
-        e.convolvers.install (convolverOf ({ 0.5f }), convolverOf ({ 0.5f }));
-        e.convolvers.releaseRetired();
-        EXPECT_FALSE (first.expired());
-        EXPECT_EQ (inFlight.left, first.lock().get());
-    }
+    hand.install (pairOf ({ 1.0f }, { 1.0f }));
+    e.process (block);
+    hand.install (pairOf ({ 0.5f }, { 0.5f }, 1, 16));
+    hand.releaseUnused();
+    EXPECT_EQ (hand.numPairsKept(), 2u); // the playing pair and the newest
 
-    e.convolvers.releaseRetired();
-    EXPECT_TRUE (first.expired());
-    EXPECT_EQ (e.convolvers.numRetired(), 0u);
+    e.process (block);                    // hears the new pair, fades over and lets the old one go
+    EXPECT_EQ (hand.incoming(), nullptr);
+    hand.releaseUnused();
+    EXPECT_EQ (hand.numPairsKept(), 1u);
 
-    // Without a block in flight a replaced pair goes at the next release.
-    e.convolvers.install (convolverOf ({ 0.25f }), convolverOf ({ 0.25f }));
-    e.convolvers.releaseRetired();
-    EXPECT_EQ (e.convolvers.numRetired(), 0u);
+    // A hand-over in progress keeps both of its pairs; a pair installed meanwhile
+    // waits, and one replaced before the audio thread took it goes at once.
+    hand.install (pairOf ({ 0.25f }, { 0.25f }, 1000, 16));
+    e.process (block);
+    ASSERT_NE (hand.incoming(), nullptr);
+    const auto* handingOverTo = hand.incoming();
+    hand.install (pairOf ({ 0.125f }, { 0.125f }));
+    hand.install (pairOf ({ 2.0f }, { 2.0f }));
+    hand.releaseUnused();
+    EXPECT_EQ (hand.numPairsKept(), 3u);
+    e.process (block);
+    EXPECT_EQ (hand.incoming(), handingOverTo);
+
+    // Nobody hears a block without audition: the newest pair takes over at once.
+    e.auditionEnabled = false;
+    e.process (block);
+    EXPECT_EQ (hand.playing(), hand.newest());
+    EXPECT_EQ (hand.incoming(), nullptr);
+    hand.releaseUnused();
+    EXPECT_EQ (hand.numPairsKept(), 1u);
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -201,5 +202,48 @@ TEST_F (CaptureTest, AParameterChangeBetweenPassesStillRebuildsWhenAFrameArrives
     e.runWorkerPass();
 
     EXPECT_EQ (e.changeCounter, counter + 2); // one for the frame, one for the rebuild
-    EXPECT_NE (e.convolvers.leftConvolver, nullptr);
+    EXPECT_NE (e.convolvers.newest(), nullptr);
+}
+
+TEST (Capture, ARestartDuringABlockTakesEffectWithTheNextBlock)
+{
+    QuietEngine quiet;
+    auto& e = quiet.engine;
+    e.liveEnabled = true;
+    e.stereoInput = false;
+
+    juce::AudioBuffer<float> longBlock (1, 1 << 21), next (1, 8192);
+    longBlock.clear();
+    const auto marks = ramp (8192, 1.0f);
+    std::copy (marks.begin(), marks.end(), next.getWritePointer (0));
+    int restartsDuringABlock = 0;
+
+    for (int attempt = 0; attempt < 100 && restartsDuringABlock < 14; ++attempt)
+    {
+        e.restartCapture(); // the long block starts at position 0, where a lost restart went unnoticed
+        std::atomic<bool> started { false };
+        std::thread audio ([&] { started = true; e.process (longBlock); });
+
+        while (! started)
+            std::this_thread::yield();
+
+        juce::Thread::sleep (1);
+        e.restartCapture();
+        audio.join();
+
+        // Only a restart the long block had not yet taken counts here.
+        if (! e.captureRestartRequested)
+            continue;
+
+        ++restartsDuringABlock;
+        while (e.analysisFrame.takeNewest() != nullptr) {}
+
+        e.process (next);
+        const auto* frame = e.analysisFrame.takeNewest();
+        ASSERT_NE (frame, nullptr);
+        EXPECT_EQ ((*frame)[0], 1.0f);      // nothing from before the restart
+        EXPECT_EQ ((*frame)[8191], 8192.0f);
+    }
+
+    EXPECT_GE (restartsDuringABlock, 14);
 }

@@ -49,7 +49,7 @@ TEST (SpectrumMatcher, StartStateAfterApplyingZeros)
     EXPECT_TRUE (e.liveHistory.empty());
 
     // 1, raised once by applying "Live"; each worker rebuild before the stop adds one.
-    if (e.convolvers.leftConvolver == nullptr)
+    if (e.convolvers.newest() == nullptr)
         EXPECT_EQ (e.changeCounter, 2);
     else
         EXPECT_GE (e.changeCounter, 3);

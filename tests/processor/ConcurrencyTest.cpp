@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "support/MessagePump.h"
+#include "support/RecordedSpectra.h"
 
 #include <gtest/gtest.h>
 
@@ -149,4 +150,76 @@ TEST (Concurrency, StateSaveAndRestoreWhileProcessingAndRecording)
     // from there: nothing recorded is ever lost.
     p.spectrumMatcher.recordTarget = false;
     EXPECT_GE (countNow(), countBefore);
+}
+
+// The host restores a project while its automation moves the parameters on the
+// audio thread. Whatever the interleaving, the engine ends on the values the
+// host's parameters hold.
+TEST (Concurrency, RestoresNeverUndoAutomationArrivingMeanwhile)
+{
+    for (int run = 0; run < 20; ++run)
+    {
+        MurkwellAudioProcessor p;
+        juce::Random random (run);
+
+        for (int i = 0; i < numParameters; ++i)
+            p.getParameterByIndex (i).setValueNotifyingHost (random.nextFloat());
+
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+
+        std::atomic<bool> running { true };
+        std::thread automation ([&]
+        {
+            juce::Random choice (run + 100);
+
+            while (running)
+                p.getParameterByIndex (choice.nextInt (numParameters)).setValueNotifyingHost (choice.nextFloat());
+        });
+
+        for (int restore = 0; restore < 10; ++restore)
+            p.setStateInformation (state.getData(), (int) state.getSize());
+
+        running = false;
+        automation.join();
+
+        auto& e = p.spectrumMatcher;
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto held = p.getParameterByIndex (i).getValue();
+            ASSERT_EQ (e.parameterValues[(size_t) i], held) << "run " << run << ", " << parameterIds[(size_t) i];
+        }
+
+        const auto mapped = [&p] (int index) { return mapParameterValue (p.getParameterByIndex (index).getValue(), index); };
+        EXPECT_EQ (e.smoothAmount, (float) mapped (ParameterIndex::smooth));
+        EXPECT_EQ (e.lowsHz, (float) mapped (ParameterIndex::lows));
+        EXPECT_EQ (e.highsHz, (float) mapped (ParameterIndex::highs));
+        EXPECT_EQ (e.amount, (float) mapped (ParameterIndex::amount));
+        EXPECT_EQ (e.irLength, (int) mapped (ParameterIndex::irLength));
+        EXPECT_EQ (e.auditionEnabled, mapped (ParameterIndex::audition) > 0.5);
+        EXPECT_EQ (e.liveEnabled, mapped (ParameterIndex::live) > 0.5);
+    }
+}
+
+// Knob turns while auditioning a designed filter: the worker installs new
+// convolvers and frees those the audio thread let go of, while hand-overs run.
+TEST (Concurrency, FilterHandOversWhileTheWorkerInstallsAndFrees)
+{
+    MurkwellAudioProcessor p;
+    testsupport::loadMatchableSpectra (p.spectrumMatcher);
+    p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
+    auto audio = std::make_unique<AudioThread> (p);
+
+    const auto counterAtStart = p.spectrumMatcher.changeCounter.load();
+    juce::Random random (4);
+
+    for (int turn = 0; turn < 150 || p.spectrumMatcher.changeCounter < counterAtStart + 40; ++turn)
+    {
+        const auto index = turn % 3 == 0 ? ParameterIndex::irLength : ParameterIndex::amount;
+        p.getParameterByIndex (index).setValueNotifyingHost (random.nextFloat());
+        juce::Thread::sleep (3);
+    }
+
+    audio.reset();
+    EXPECT_GE (p.spectrumMatcher.changeCounter, counterAtStart + 40);
 }

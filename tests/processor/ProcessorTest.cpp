@@ -172,7 +172,7 @@ TEST (Processor, ProcessBlockAllocatesNothingAndTakesNoLock)
     auto& e = p.spectrumMatcher;
     p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
     p.getParameterByIndex (ParameterIndex::live).setValueNotifyingHost (1.0f);
-    waitFor ([&] { const std::lock_guard<std::mutex> lock (e.mutex); return e.convolvers.leftConvolver != nullptr; });
+    waitFor ([&] { const std::lock_guard<std::mutex> lock (e.mutex); return e.convolvers.newest() != nullptr; });
 
     juce::AudioBuffer<float> stereo (2, 30000), mono (1, 30000);
     juce::Random random (1);
