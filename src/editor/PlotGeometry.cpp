@@ -73,7 +73,9 @@ juce::Path curvePath (const float* magnitudes, int sampleRate, int width, int he
     {
         const auto f = binFrequency (i, sampleRate);
 
-        if (binIsDrawn (f))
+        // A NaN gives a NaN y, which is never drawn: skipping its logarithm
+        // keeps the paint of a side with nothing recorded cheap.
+        if (binIsDrawn (f) && ! std::isnan (magnitudes[i]))
             addCurvePoint (line, curveX (f, width), curveY (magnitudes[i], height), height);
     }
 
