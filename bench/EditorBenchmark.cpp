@@ -152,7 +152,7 @@ void BM_IdleEditorCpu (benchmark::State& state)
 
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const ScopedHome home;
-    pluginSettings.pluginWidth = 1400; // the largest window, the costliest paint
+    pluginSettings.pluginWidth = (int) state.range (0);
     saveSettings (pluginSettings);
 
     for (auto _ : state)
@@ -184,4 +184,5 @@ BENCHMARK (BM_BackgroundPaint)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_SpectrumViewPaint)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ImpulseResponseViewPaint)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_EmptySpectrumViewPaint)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_IdleEditorCpu)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();
+// At full size, and at the width a first editor opens at.
+BENCHMARK (BM_IdleEditorCpu)->Arg (1400)->Arg (900)->Iterations (1)->Unit (benchmark::kSecond)->UseRealTime();

@@ -6,6 +6,8 @@
 #include "resources/EmbeddedResources.h"
 #include "widgets/FlatButtonColourIds.h"
 
+#include <cmath>
+
 namespace
 {
 juce::Colour rgb (int red, int green, int blue)
@@ -311,6 +313,14 @@ void MurkwellAudioProcessorEditor::paint (juce::Graphics& g)
     const auto w = getWidth();
     const auto h = getHeight();
     const auto s = editor_size::scaleForWidth (w);
+
+    // The plot is opaque and repaints up to 30 times a second; at any scale but
+    // 1 JUCE would draw the stretched picture under it every time. Leave out
+    // the whole pixels that the plot surely covers.
+    const auto plotArea = getLocalArea (&frequencyPlot, frequencyPlot.getLocalBounds().toFloat());
+    const auto left = (int) std::ceil (plotArea.getX()), top = (int) std::ceil (plotArea.getY());
+    g.excludeClipRegion ({ left, top, (int) std::floor (plotArea.getRight()) - left,
+                           (int) std::floor (plotArea.getBottom()) - top });
 
     g.drawImage (backgroundImage, 0, 0, w, h, 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
 

@@ -274,3 +274,26 @@ TEST (Editor, ClosingLeavesTheEngineAloneAndTakesItsPause)
     EXPECT_TRUE (open.processor.spectrumMatcher.recordTarget);
     EXPECT_EQ (open.processor.getActiveEditor(), nullptr);
 }
+
+TEST (Editor, PaintsEveryPixelOfItsWindowAtEveryWidth)
+{
+    for (const auto width : { 900, 1111, 1399, 1400 })
+    {
+        OpenEditor open (width);
+        auto& e = *open.editor;
+        juce::Image image (juce::Image::RGB, e.getWidth(), e.getHeight(), false, juce::SoftwareImageType());
+        const auto hole = juce::Colours::magenta;
+        image.clear (image.getBounds(), hole);
+        juce::Graphics g (image);
+        e.paintEntireComponent (g, true);
+
+        // Nothing in the window is magenta: any tint of it shows a pixel left unpainted.
+        const auto tinted = [] (juce::Colour c) { return c.getRed() - c.getGreen() > 40 && c.getBlue() - c.getGreen() > 40; };
+        int holes = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                holes += tinted (image.getPixelAt (x, y)) ? 1 : 0;
+
+        EXPECT_EQ (holes, 0) << "at width " << width;
+    }
+}
