@@ -20,7 +20,8 @@ bool haveDisplay()
 class HostWindow : public juce::Component
 {
 public:
-    explicit HostWindow (juce::AudioPluginInstance& plugin) : view (plugin.createEditorIfNeeded())
+    explicit HostWindow (juce::AudioPluginInstance& plugin, bool alwaysOnTop = false)
+        : view (plugin.createEditorIfNeeded())
     {
         if (view == nullptr)
             return;
@@ -29,6 +30,7 @@ public:
         addAndMakeVisible (*view);
         setSize (view->getWidth(), view->getHeight());
         addToDesktop (0);
+        setAlwaysOnTop (alwaysOnTop);
         setVisible (true);
     }
 
@@ -152,7 +154,9 @@ TEST (HostedEditor, TheWindowShowsTheBackgroundPictureAtTheRememberedWidth)
     auto plugin = HostedPlugin::load();
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (hostRate, hostBlockSize);
-    HostWindow window (*plugin);
+    // On top: the tests run in parallel on one display, and a snapshot of a
+    // window shows whatever covers it.
+    HostWindow window (*plugin, true);
     ASSERT_NE (window.view, nullptr);
     pumpMessages (500);
 

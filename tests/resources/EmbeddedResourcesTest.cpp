@@ -25,7 +25,8 @@ const Resource resources[] = {
 
 juce::File sourceFile (const char* fileName)
 {
-    return juce::File (__FILE__).getParentDirectory().getSiblingFile ("../src/resources").getChildFile (fileName);
+    // Not __FILE__: a compiler cache may pass the source path relative to the build folder.
+    return juce::File (VARNELLE_SOURCE_DIR).getChildFile ("src/resources").getChildFile (fileName);
 }
 } // namespace
 
