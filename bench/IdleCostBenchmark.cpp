@@ -9,6 +9,7 @@
 // per cent; what the instance costs beyond it is its own work. Process-wide
 // figures are noisy on a shared virtual machine, so the worker thread's own CPU
 // time is reported too.
+#include "CpuTime.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +17,6 @@
 #include <atomic>
 #include <chrono>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <time.h>
 #include <thread>
 
@@ -25,14 +25,6 @@ namespace
 constexpr double idleSampleRate = 48000.0;
 constexpr int idleBlockSize = 512;
 constexpr auto idleDuration = std::chrono::seconds (10);
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage (RUSAGE_SELF, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
-         + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
-}
 
 double threadCpuSeconds (std::thread& thread)
 {

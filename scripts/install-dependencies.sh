@@ -9,6 +9,8 @@ packages=(
     libasound2-dev libpng-dev libjpeg-dev
     libgtest-dev libbenchmark-dev
     clang libclang-rt-14-dev     # libFuzzer and the sanitizer runtimes
+    xvfb xauth openbox           # a virtual display with a window manager for the editor's host tests
+    imagemagick xdotool          # snapshots of real windows, and driving them
 )
 
 sudo=""

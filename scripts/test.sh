@@ -9,18 +9,27 @@ scripts/install-dependencies.sh
 
 jobs=$(nproc)
 
+# The host-level editor tests open the editor in real windows: they get a
+# virtual X display with a window manager (without one, JUCE's X code can end
+# the process on an X error). Openbox goes with the display when it closes.
+with_display () {
+    xvfb-run -a -s "-screen 0 1920x1080x24" sh -c 'openbox >/dev/null 2>&1 & "$@"' with_display "$@"
+}
+
+# configure_and_test DIR [CMAKE ARGS...]; set run_tests_with to wrap ctest.
+run_tests_with=""
 configure_and_test () {
     local dir=$1; shift
     local start=$SECONDS
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --parallel "$jobs"
     local built=$SECONDS
-    (cd "$dir" && ctest --output-on-failure --parallel "$jobs" --timeout 600)
+    (cd "$dir" && $run_tests_with ctest --output-on-failure --parallel "$jobs" --timeout 600)
     echo "-- $dir: built in $((built - start)) s, tested in $((SECONDS - built)) s"
 }
 
 echo "== Release build: unit, component and host-level tests"
-configure_and_test build/release -DCMAKE_BUILD_TYPE=Release
+run_tests_with=with_display configure_and_test build/release -DCMAKE_BUILD_TYPE=Release
 
 echo "== ThreadSanitizer"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "processor/PluginSettings.h"
 
 #include <cstring>
@@ -73,7 +74,7 @@ bool MurkwellAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* MurkwellAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new MurkwellAudioProcessorEditor (*this);
 }
 
 bool MurkwellAudioProcessor::hasEditor() const { return true; }

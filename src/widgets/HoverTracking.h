@@ -5,7 +5,8 @@
 // Adds the hover flag that the knobs and flat buttons brighten with. It follows
 // the pointer's entry and exit only, never JUCE's highlight or pressed state, so
 // a widget looks hovered exactly while the pointer is over it, enabled or not.
-// The base repaints on entry and exit itself, and that paint reads the flag.
+// It repaints on entry and exit itself: JUCE repaints a button only when its
+// state changes, and a disabled button's state never does.
 template <typename ComponentBase>
 class HoverTracking : public ComponentBase
 {
@@ -16,12 +17,14 @@ public:
     {
         hovered = true;
         ComponentBase::mouseEnter (event);
+        this->repaint();
     }
 
     void mouseExit (const juce::MouseEvent& event) override
     {
         hovered = false;
         ComponentBase::mouseExit (event);
+        this->repaint();
     }
 
     // Written by the mouse handlers, read by paint; message thread only.
