@@ -351,8 +351,11 @@ void SpectrumMatcher::analyseFrame (FrameHandOver::Frame& frame)
         bin = bin * engine::magnitudeScale;
 
     // The switches count when the frame is analysed, not when it was captured.
-    const bool toTarget = recordTarget.load();
-    const bool toSource = recordSource.load();
+    // A frame with a bin that is not finite (a NaN, infinite or overflowing
+    // sample in it) is left out, so that it cannot poison a whole recording.
+    const bool usable = std::all_of (spectrum.begin(), spectrum.end(), [] (float bin) { return std::isfinite (bin); });
+    const bool toTarget = usable && recordTarget.load();
+    const bool toSource = usable && recordSource.load();
 
     if (toTarget)
     {
@@ -366,7 +369,7 @@ void SpectrumMatcher::analyseFrame (FrameHandOver::Frame& frame)
         ++sourceBlockCount;
     }
 
-    if (liveEnabled.load())
+    if (usable && liveEnabled.load())
     {
         liveHistory.push_back (std::move (spectrum));
 
