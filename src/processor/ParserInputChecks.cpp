@@ -332,9 +332,6 @@ public:
 
     bool document()
     {
-        if (startsWith ("\xef\xbb\xbf")) // dropped by juce::String::createStringFromData
-            p += 3;
-
         skipSpace();
 
         if (atEnd())

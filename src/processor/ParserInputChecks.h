@@ -30,12 +30,11 @@ bool isWellFormedUtf8 (const void* data, size_t numBytes);
 // Expects well-formed UTF-8.
 bool isSafeXmlText (const char* text, size_t numBytes);
 
-// JSON exactly as JUCE's JSON::parse reads it: after an optional UTF-8 byte
-// order mark and white space, nothing, or one object or array whose values are
-// objects, arrays, strings in double or single quotes, numbers (a minus sign may
-// be followed by white space; the number rule applies), true, false or null;
-// trailing commas allowed; whatever follows the closing bracket is never read.
-// Anything else is refused, as is nesting deeper than 64 levels and white space
-// outside ASCII (whether JUCE skips it depends on the C library's locale).
-// Expects well-formed UTF-8.
+// JSON exactly as JUCE's JSON::parse reads it: after white space, nothing, or
+// one object or array whose values are objects, arrays, strings in double or
+// single quotes, numbers (a minus sign may be followed by white space; the
+// number rule applies), true, false or null; trailing commas allowed; whatever
+// follows the closing bracket is never read. Anything else is refused, as is
+// nesting deeper than 64 levels and white space outside ASCII (whether JUCE
+// skips it depends on the C library's locale). Expects well-formed UTF-8.
 bool isSafeJsonText (const char* text, size_t numBytes);

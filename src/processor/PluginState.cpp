@@ -16,7 +16,6 @@ namespace
 constexpr auto targetTag = "TargetFrequencyResponse";
 constexpr auto sourceTag = "SourceFrequencyResponse";
 constexpr auto countAttribute = "blocksProcessed";
-constexpr auto parameterTag = "PARAM";
 constexpr auto valueAttribute = "value";
 constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!"
 constexpr int binaryXmlHeaderSize = 8;
@@ -94,10 +93,11 @@ void restoreSpectrum (juce::XmlElement& root, const char* tag, SpectrumMatcher& 
 // A stored parameter value that JUCE reads as not finite ("nan", "inf",
 // "-1e999") would reach the host and the engine as it is. Dropping it gives
 // the parameter its default when the tree is replaced. Finite values outside
-// 0 to 1 stay: JUCE clamps them.
+// 0 to 1 stay: JUCE clamps them. JUCE takes a parameter's value from any child
+// of the root whose "id" names it, whatever the child's tag.
 void dropValuesThatAreNotFinite (juce::XmlElement& root)
 {
-    for (auto* parameter : root.getChildWithTagNameIterator (parameterTag))
+    for (auto* parameter : root.getChildIterator())
         while (parameter->hasAttribute (valueAttribute)
                && ! std::isfinite (parameter->getStringAttribute (valueAttribute).getDoubleValue()))
             parameter->removeAttribute (valueAttribute);

@@ -147,7 +147,7 @@ TEST (ParserInputChecks, Json)
         { "[1] and anything after it, never read: [[[[ 12345678901234567890123", true },
         { "", true },                                               // JUCE reads nothing
         { " \t\r\n\v\f", true },
-        { "\xef\xbb\xbf{\"a\": 1}", true },                          // the byte order mark JUCE drops
+        { "\xef\xbb\xbf{\"a\": 1}", false },                         // the reader drops a byte order mark first
         { "{\"a\":\xc2\xa0 1}", false },                             // white space beyond ASCII
         { "not json at all 1e5", false },
         { "123", false },                                           // JUCE reads an object or an array only

@@ -195,6 +195,7 @@ TEST_F (SettingsTest, CraftedFilesAreReadOrRefusedWhole)
         { "a path in single quotes", R"({"IrSavePath": '/it\'s "here"'})", 512, "/it's \"here\"" },
         { "trailing comma and text after the object", R"({"PluginWidth": 801,} whatever [[[)", 801, "/data/irs" },
         { "byte order mark", "\xef\xbb\xbf" R"({"PluginWidth": 802})", 802, "/data/irs" },
+        { "nothing but a byte order mark", "\xef\xbb\xbf", 512, "/data/irs" },
         { "the character 0 escaped", R"({"PluginWidth": 803, "IrSavePath": "a\u0000b"})", 512, "/data/irs" },
         { "white space beyond ASCII", "{\"PluginWidth\":\xc2\xa0" "804}", 512, "/data/irs" },
     };

@@ -333,6 +333,15 @@ TEST_F (StateTest, CraftedValuesGiveTheDocumentedResults)
         }
     }
 
+    // JUCE takes a value from any child of the root whose "id" names the parameter.
+    parameter (ParameterIndex::gainTarget).setValueNotifyingHost (0.9f);
+    auto withOtherTag = savedXml();
+    auto* other = withOtherTag->createNewChildElement ("Other");
+    other->setAttribute ("id", "GainTarget");
+    other->setAttribute ("value", "nan");
+    restoreXml (*withOtherTag);
+    EXPECT_EQ (gain.getValue(), onGrid (gainDefault));
+
     const auto before = randomSpectrum (9);
     const auto withValue = [] (float value)
     {
