@@ -3,8 +3,8 @@
 #include "engine/AddWithGain.h"
 #include "engine/CorrectionCurve.h"
 #include "engine/ImpulseResponseDesign.h"
+#include "engine/ParameterMapping.h"
 #include "engine/SpectralOps.h"
-#include "processor/ParameterMapping.h"
 
 #include <algorithm>
 #include <cmath>
