@@ -25,7 +25,7 @@ const Resource resources[] = {
 
 juce::File sourceFile (const char* fileName)
 {
-    return juce::File (__FILE__).getParentDirectory().getSiblingFile ("../src/resources").getChildFile (fileName);
+    return juce::File (VARNELLE_SOURCE_DIR).getChildFile ("src/resources").getChildFile (fileName);
 }
 } // namespace
 
