@@ -2,6 +2,7 @@
 
 #include "engine/EngineConstants.h"
 #include "engine/RecentResults.h"
+#include "engine/SpectrumMirror.h"
 
 #include <algorithm>
 #include <array>
@@ -113,13 +114,10 @@ void computeCorrectionCurve (const CorrectionCurveInputs& inputs, float* curve)
                 m = 1.0f;
         }
 
-        const auto value = depth * m + flatShare;
-        result[(size_t) i] = value;
-
-        if (i >= 1)
-            result[(size_t) (engine::frameSize - i)] = value;
+        result[(size_t) i] = depth * m + flatShare;
     }
 
+    engine::mirrorLowerHalf (result.get());
     result[(size_t) engine::nyquistBin] = 1.0f;
     std::copy_n (result.get(), engine::frameSize, curve);
 }

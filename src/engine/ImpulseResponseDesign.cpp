@@ -2,6 +2,7 @@
 
 #include "engine/EngineConstants.h"
 #include "engine/SpectralOps.h"
+#include "engine/SpectrumMirror.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,9 @@ std::vector<float> linearPhaseResponse (const float* correctionCurve, const juce
     ComplexVector spectrum ((size_t) engine::frameSize);
 
     for (int k = 1; k < engine::nyquistBin; ++k)
-        spectrum[(size_t) k] = spectrum[(size_t) (engine::frameSize - k)] = { correctionCurve[k], 0.0f };
+        spectrum[(size_t) k] = { correctionCurve[k], 0.0f };
+
+    engine::mirrorLowerHalf (spectrum.data());
 
     ComplexVector response ((size_t) engine::frameSize);
     irFft.perform (spectrum.data(), response.data(), true);   // JUCE scales the inverse by 1/N

@@ -1,11 +1,13 @@
 #include "engine/SpectrumMatcher.h"
 
 #include "engine/AddWithGain.h"
+#include "engine/AnalysisWindow.h"
 #include "engine/CorrectionCurve.h"
 #include "engine/Crossfade.h"
 #include "engine/ImpulseResponseDesign.h"
+#include "engine/ParameterMapping.h"
 #include "engine/SpectralOps.h"
-#include "processor/ParameterMapping.h"
+#include "engine/SpectrumMirror.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,28 +18,6 @@ static_assert (std::tuple_size<decltype (SpectrumMatcher::parameterValues)>::val
 
 namespace
 {
-// The analysis window: 0.54 - 0.46 cos + 0.08 cos (not Blackman's 0.42 and 0.5).
-// The arguments are formed in double, the cosines taken in float and the sum in
-// double; keep it that way, the spectra are compared bit for bit.
-const std::array<float, engine::frameSize>& analysisWindow()
-{
-    static const auto window = []
-    {
-        std::array<float, engine::frameSize> w {};
-
-        for (int i = 0; i < engine::frameSize; ++i)
-        {
-            const auto a1 = (float) ((double) i * 6.283185307179586 / 8191.0);
-            const auto a2 = (float) ((double) i * 12.566370614359172 / 8191.0);
-            w[(size_t) i] = (float) (0.54 - 0.46 * (double) cosf (a1) + 0.08 * (double) cosf (a2));
-        }
-
-        return w;
-    }();
-
-    return window;
-}
-
 constexpr float unitImpulse = 1.0f;
 
 bool sameSamples (const std::vector<float>& a, const std::vector<float>& b)
@@ -165,10 +145,8 @@ void SpectrumMatcher::setSpectrum (std::vector<float> values, Spectrum& sum, int
         return;
 
     // Bin 4096 keeps its value: a saved spectrum holds bins 0 to 4095 only.
-    sum[0] = values[0];
-
-    for (int i = 1; i < engine::nyquistBin; ++i)
-        sum[(size_t) i] = sum[(size_t) (engine::frameSize - i)] = values[(size_t) i];
+    std::copy_n (values.begin(), engine::nyquistBin, sum.begin());
+    engine::mirrorLowerHalf (sum.data());
 
     blockCount = 1;
     rebuildNeeded.store (true);
@@ -415,8 +393,11 @@ void SpectrumMatcher::analyseFrame (FrameHandOver::Frame& frame)
         bin = bin * engine::magnitudeScale;
 
     // The switches count when the frame is analysed, not when it was captured.
-    const bool toTarget = recordTarget.load();
-    const bool toSource = recordSource.load();
+    // A frame with a bin that is not finite (a NaN, infinite or overflowing
+    // sample in it) is left out, so that it cannot poison a whole recording.
+    const bool usable = std::all_of (spectrum.begin(), spectrum.end(), [] (float bin) { return std::isfinite (bin); });
+    const bool toTarget = usable && recordTarget.load();
+    const bool toSource = usable && recordSource.load();
 
     if (toTarget)
     {
@@ -430,7 +411,7 @@ void SpectrumMatcher::analyseFrame (FrameHandOver::Frame& frame)
         ++sourceBlockCount;
     }
 
-    if (liveEnabled.load())
+    if (usable && liveEnabled.load())
     {
         liveHistory.push_back (std::move (spectrum));
 

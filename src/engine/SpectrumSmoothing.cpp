@@ -2,6 +2,7 @@
 
 #include "engine/EngineConstants.h"
 #include "engine/RecentResults.h"
+#include "engine/SpectrumMirror.h"
 
 #include <juce_core/juce_core.h>
 
@@ -233,6 +234,5 @@ void smoothSpectrum (float amount, const float* in, float* out)
             out[bin] = smoothOneBin (*kernel, in, bin);
     }
 
-    for (int i = 1; i < numBins; ++i)
-        out[engine::frameSize - i] = out[i];
+    engine::mirrorLowerHalf (out);
 }

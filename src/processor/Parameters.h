@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/ParameterMapping.h"
+#include "engine/ParameterMapping.h"
 
 #include <array>
 

@@ -21,49 +21,102 @@ int continuationBytesAfter (unsigned char lead)
     return -1;
 }
 
+bool isDigit (char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// The white space that JUCE's readers skip whatever the C library's locale.
+bool isSpace (char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 //==============================================================================
-// Follows a text character by character and tells when a run of digits grows
-// longer than JUCE's number readers take safely: more than 18 digits in a row
-// (read into a 64-bit integer) or more than 9 in an exponent (read into an int).
-class DigitRuns
+// The digits of one run of a number, counted as JUCE's readers count them:
+// leading zeros add nothing to the value, so they do not count.
+class SignificantDigits
+{
+public:
+    void add (char digit) { if (digit != '0' || count > 0) ++count; }
+    bool fitIn (int limit) const { return count <= limit; }
+
+private:
+    int count = 0;
+};
+
+// Follows a text that may hold numbers anywhere (an XML attribute value)
+// character by character and tells when one of them breaks the number rule. A
+// run of digits after a point is a fraction, one after an 'e' or 'E' that
+// follows a digit or a point (and an optional sign) an exponent, any other an
+// integer part.
+class NumbersInText
 {
 public:
     bool accept (char c)
     {
-        const auto isDigit = c >= '0' && c <= '9';
-
-        if (isDigit)
+        if (isDigit (c))
         {
-            if (run++ == 0)
-                limit = exponentNext ? longestSafeExponentDigits : longestSafeIntegerDigits;
-        }
-        else
-        {
-            // An exponent follows 'e' or 'E' right after a digit or a point, with an optional sign.
-            if ((c == 'e' || c == 'E') && ((previous >= '0' && previous <= '9') || previous == '.'))
-                exponentNext = true;
-            else if (! ((c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
-                exponentNext = false;
+            if (! inRun)
+            {
+                inRun = true;
+                part = nextPart;
+                digits = {};
+            }
 
-            run = 0;
+            digits.add (c);
+            previous = c;
+
+            if (part == Part::fraction) return true;
+            return digits.fitIn (part == Part::exponent ? longestSafeExponentDigits : longestSafeIntegerDigits);
         }
 
+        if (c == '.')
+            nextPart = Part::fraction;
+        else if ((c == 'e' || c == 'E') && (isDigit (previous) || previous == '.'))
+            nextPart = Part::exponent;
+        else if (! ((c == '+' || c == '-') && (previous == 'e' || previous == 'E') && nextPart == Part::exponent))
+            nextPart = Part::integer;
+
+        inRun = false;
         previous = c;
-        return run <= limit;
+        return true;
     }
 
 private:
-    int run = 0, limit = longestSafeIntegerDigits;
-    bool exponentNext = false;
+    enum class Part { integer, fraction, exponent };
+
+    Part part = Part::integer, nextPart = Part::integer;
+    SignificantDigits digits;
+    bool inRun = false;
     char previous = 0;
 };
 
 //==============================================================================
-// A small forward-only reader of XML markup.
-class XmlScanner
+// A forward-only reader over a text that ends at its size or at its first zero
+// byte, where JUCE's readers see the end of the string.
+class Cursor
 {
 public:
-    XmlScanner (const char* text, size_t numBytes) : p (text), end (text + numBytes) {}
+    Cursor (const char* text, size_t numBytes) : p (text), end (text + numBytes) {}
+
+protected:
+    bool atEnd() const { return p >= end || *p == 0; }
+    bool at (char c) const { return ! atEnd() && *p == c; }
+
+    bool startsWith (const char* s) const
+    {
+        const auto n = std::strlen (s);
+        return (size_t) (end - p) >= n && std::memcmp (p, s, n) == 0;
+    }
+
+    void skipSpace() { while (! atEnd() && isSpace (*p)) ++p; }
+
+    const char* p;
+    const char* const end;
+};
+
+//==============================================================================
+// A small forward-only reader of XML markup.
+class XmlScanner : private Cursor
+{
+public:
+    using Cursor::Cursor;
 
     bool document()
     {
@@ -79,15 +132,6 @@ public:
     }
 
 private:
-    bool atEnd() const { return p >= end || *p == 0; }
-    bool at (char c) const { return ! atEnd() && *p == c; }
-
-    bool startsWith (const char* s) const
-    {
-        const auto n = std::strlen (s);
-        return (size_t) (end - p) >= n && std::memcmp (p, s, n) == 0;
-    }
-
     bool skipPast (const char* terminator)
     {
         const std::string_view rest (p, (size_t) (end - p));
@@ -100,26 +144,20 @@ private:
         return true;
     }
 
-    static bool isSpace (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-    void skipSpace() { while (! atEnd() && isSpace (*p)) ++p; }
-
-    static bool isNameStart (char c)
+    // The characters of JUCE's XML names. It also takes letters and digits
+    // beyond ASCII as the C library's locale classifies them; those are refused.
+    static bool isNameChar (char c)
     {
-        const auto u = (unsigned char) c;
-        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit (c)
+            || c == '_' || c == ':' || c == '-' || c == '.';
     }
-
-    static bool isNameChar (char c) { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
     bool name (std::string_view& result)
     {
-        if (atEnd() || ! isNameStart (*p))
-            return false;
-
         const auto* start = p;
         while (! atEnd() && isNameChar (*p)) ++p;
         result = std::string_view (start, (size_t) (p - start));
-        return true;
+        return p != start;
     }
 
     // Comments and processing instructions between the declaration and the root.
@@ -135,7 +173,8 @@ private:
         }
     }
 
-    // "&name;", "&#123;" or "&#x1F;".
+    // "&name;", "&#123;" or "&#x1F;". JUCE steps past the character that ends a
+    // hexadecimal reference early, even past the end of the text.
     bool reference()
     {
         ++p; // '&'
@@ -148,7 +187,7 @@ private:
             if (hex) ++p;
 
             const auto* digits = p;
-            while (! atEnd() && (isDigit (*p) || (hex && isHexLetter (*p))))
+            while (! atEnd() && (hex ? isHexDigit (*p) : isDigit (*p)))
                 ++p;
 
             if (p == digits)
@@ -168,8 +207,26 @@ private:
         return true;
     }
 
-    static bool isDigit (char c) { return c >= '0' && c <= '9'; }
-    static bool isHexLetter (char c) { return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    bool attributeValue()
+    {
+        if (! at ('"') && ! at ('\''))
+            return false;
+
+        // Attribute values may be read as numbers (a parameter's value).
+        const auto quote = *p++;
+        NumbersInText numbers;
+
+        while (! atEnd() && *p != quote)
+        {
+            if (*p == '<' || ! numbers.accept (*p)) return false;
+            if (*p == '&') { if (! reference()) return false; }
+            else ++p;
+        }
+
+        if (! at (quote)) return false;
+        ++p;
+        return true;
+    }
 
     bool attributes (bool& selfClosing)
     {
@@ -181,8 +238,10 @@ private:
             if (startsWith ("/>")) { p += 2; selfClosing = true; return true; }
             if (at ('>'))          { ++p; selfClosing = false; return true; }
 
+            // JUCE's ValueTree decodes a "base64:" attribute into a block whose
+            // size it reads from the text and allocates unchecked.
             std::string_view attributeName;
-            if (! hadSpace || ! name (attributeName))
+            if (! hadSpace || ! name (attributeName) || attributeName.substr (0, 7) == "base64:")
                 return false;
 
             skipSpace();
@@ -190,22 +249,8 @@ private:
             ++p;
             skipSpace();
 
-            if (! at ('"') && ! at ('\''))
+            if (! attributeValue())
                 return false;
-
-            // Attribute values may be read as numbers (a parameter's value).
-            const auto quote = *p++;
-            DigitRuns digits;
-
-            while (! atEnd() && *p != quote)
-            {
-                if (*p == '<' || ! digits.accept (*p)) return false;
-                if (*p == '&') { if (! reference()) return false; }
-                else ++p;
-            }
-
-            if (! at (quote)) return false;
-            ++p;
         }
     }
 
@@ -275,23 +320,217 @@ private:
             }
         }
     }
-
-    const char* p;
-    const char* const end;
 };
 
-bool followedByDigit (const char* text, size_t from, size_t numBytes)
+//==============================================================================
+// Reads JSON as JUCE's JSONParser does, without recursion. JUCE recurses once
+// per nesting level; the nesting is counted here instead.
+class JsonScanner : private Cursor
 {
-    while (from < numBytes && (text[from] == ' ' || text[from] == '\t' || text[from] == '\r' || text[from] == '\n'))
-        ++from;
+public:
+    using Cursor::Cursor;
 
-    return from < numBytes && text[from] >= '0' && text[from] <= '9';
-}
+    bool document()
+    {
+        skipSpace();
 
-bool isExponentSign (const char* text, size_t at)
-{
-    return at > 0 && (text[at - 1] == 'e' || text[at - 1] == 'E');
-}
+        if (atEnd())
+            return true; // JUCE reads nothing and gives no value
+
+        if (! at ('{') && ! at ('['))
+            return false;
+
+        std::vector<char> open;
+        auto next = Expect::value;
+
+        for (;;)
+        {
+            skipSpace();
+
+            switch (next)
+            {
+                case Expect::value:
+                    if (at ('{') || at ('['))
+                    {
+                        if ((int) open.size() >= deepestNesting)
+                            return false;
+
+                        open.push_back (*p++);
+                        next = Expect::member;
+                    }
+                    else if (! scalar())
+                    {
+                        return false;
+                    }
+                    else
+                    {
+                        next = Expect::separator;
+                    }
+                    break;
+
+                // After an opening bracket or a comma: a closing bracket, or the
+                // next element (an object's begins with its key).
+                case Expect::member:
+                    if (at (closerOf (open.back())))
+                    {
+                        ++p;
+                        open.pop_back();
+                        if (open.empty()) return true;
+                        next = Expect::separator;
+                    }
+                    else if (open.back() == '{')
+                    {
+                        if (! key()) return false;
+                        skipSpace();
+                        if (! at (':')) return false;
+                        ++p;
+                        next = Expect::value;
+                    }
+                    else
+                    {
+                        next = Expect::value;
+                    }
+                    break;
+
+                case Expect::separator:
+                    if (at (','))
+                    {
+                        ++p;
+                        next = Expect::member;
+                    }
+                    else if (at (closerOf (open.back())))
+                    {
+                        ++p;
+                        open.pop_back();
+                        if (open.empty()) return true;
+                    }
+                    else
+                    {
+                        return false;
+                    }
+                    break;
+            }
+        }
+    }
+
+private:
+    enum class Expect { value, member, separator };
+
+    static char closerOf (char opening) { return opening == '{' ? '}' : ']'; }
+
+    bool scalar()
+    {
+        if (at ('"') || at ('\''))
+            return string (*p);
+
+        // JUCE skips white space after a minus sign and takes whatever comes
+        // next as the first digit: a letter or the end of the text included.
+        if (at ('-'))
+        {
+            ++p;
+            skipSpace();
+            return ! atEnd() && isDigit (*p) && number();
+        }
+
+        if (! atEnd() && isDigit (*p))
+            return number();
+
+        for (const auto* literal : { "true", "false", "null" })
+        {
+            if (startsWith (literal))
+            {
+                p += std::strlen (literal);
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    // A property name: double quotes only, and not empty.
+    bool key()
+    {
+        const auto* start = p;
+        return at ('"') && string ('"') && p - start > 2;
+    }
+
+    // A quoted string with JUCE's escapes: a backslash takes the next character
+    // as it is, except "\u" with exactly four hexadecimal digits, which must
+    // not give the character 0.
+    bool string (char quote)
+    {
+        ++p;
+
+        for (;;)
+        {
+            if (atEnd())
+                return false;
+
+            const auto c = *p++;
+
+            if (c == quote)
+                return true;
+
+            if (c != '\\')
+                continue;
+
+            if (atEnd())
+                return false;
+
+            if (*p++ != 'u')
+                continue;
+
+            bool allZero = true;
+
+            for (int i = 0; i < 4; ++i)
+            {
+                if (atEnd() || ! isHexDigit (*p))
+                    return false;
+
+                allZero = allZero && *p == '0';
+                ++p;
+            }
+
+            if (allZero)
+                return false;
+        }
+    }
+
+    // JUCE reads the integer part into a 64-bit integer and, when a point or an
+    // exponent follows, the whole number again as a double. An 'e' without
+    // digits is not part of the number, and nothing may follow a number then.
+    bool number()
+    {
+        SignificantDigits integerPart;
+        while (! atEnd() && isDigit (*p)) integerPart.add (*p++);
+
+        if (! integerPart.fitIn (longestSafeIntegerDigits))
+            return false;
+
+        if (at ('.'))
+            for (++p; ! atEnd() && isDigit (*p);) ++p;
+
+        if (at ('e') || at ('E'))
+        {
+            const auto* exponentStart = p++;
+            if (at ('+') || at ('-')) ++p;
+
+            if (atEnd() || ! isDigit (*p))
+            {
+                p = exponentStart;
+                return true;
+            }
+
+            SignificantDigits exponent;
+            while (! atEnd() && isDigit (*p)) exponent.add (*p++);
+
+            if (! exponent.fitIn (longestSafeExponentDigits))
+                return false;
+        }
+
+        return true;
+    }
+};
 } // namespace
 
 bool isWellFormedUtf8 (const void* data, size_t numBytes)
@@ -333,40 +572,5 @@ bool isSafeXmlText (const char* text, size_t numBytes)
 
 bool isSafeJsonText (const char* text, size_t numBytes)
 {
-    bool inString = false, escaped = false;
-    int depth = 0;
-    DigitRuns digits;
-
-    for (size_t i = 0; i < numBytes && text[i] != 0; ++i)
-    {
-        const auto c = text[i];
-
-        if (inString)
-        {
-            if (escaped)         escaped = false;
-            else if (c == '\\')  escaped = true;
-            else if (c == '"')   inString = false;
-            continue;
-        }
-
-        if (! digits.accept (c))
-            return false;
-
-        // JUCE's reader takes whatever follows a minus sign (after white space)
-        // as the number's first digit, even a letter.
-        if (c == '-' && ! followedByDigit (text, i + 1, numBytes) && ! isExponentSign (text, i))
-            return false;
-
-        if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > deepestNesting)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    return true;
+    return JsonScanner (text, numBytes).document();
 }

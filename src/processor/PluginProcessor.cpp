@@ -64,6 +64,12 @@ void MurkwellAudioProcessor::releaseResources() {}
 void MurkwellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    // An output channel without an input (mono in, stereo out) arrives holding
+    // whatever the host or JUCE left in it; silence it before anything reads it.
+    for (auto channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
     spectrumMatcher.process (buffer);
 }
 

@@ -4,6 +4,8 @@
 #include "processor/IntegerReading.h"
 #include "processor/ParserInputChecks.h"
 
+#include <cstring>
+
 PluginSettings pluginSettings;
 
 namespace
@@ -82,11 +84,20 @@ void loadSettings (PluginSettings& settings)
 void readSettingsData (const juce::MemoryBlock& content, PluginSettings& settings)
 {
     const auto* bytes = static_cast<const char*> (content.getData());
+    auto numBytes = content.getSize();
 
-    if (! (isWellFormedUtf8 (bytes, content.getSize()) && isSafeJsonText (bytes, content.getSize())))
+    // A byte order mark is dropped here rather than by
+    // juce::String::createStringFromData, which reads past a text of nothing else.
+    if (numBytes >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+
+    if (! (isWellFormedUtf8 (bytes, numBytes) && isSafeJsonText (bytes, numBytes)))
         return;
 
-    const auto json = juce::JSON::parse (juce::String::createStringFromData (bytes, (int) content.getSize()));
+    const auto json = juce::JSON::parse (juce::String::fromUTF8 (bytes, (int) numBytes));
 
     if (json.hasProperty (widthKey))
         if (const auto width = intOf (json[widthKey]))

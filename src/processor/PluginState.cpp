@@ -4,6 +4,11 @@
 #include "processor/ParserInputChecks.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 static_assert (JUCE_LITTLE_ENDIAN, "the stored spectra are little-endian floats, copied as they lie in memory");
 
 namespace
@@ -11,6 +16,7 @@ namespace
 constexpr auto targetTag = "TargetFrequencyResponse";
 constexpr auto sourceTag = "SourceFrequencyResponse";
 constexpr auto countAttribute = "blocksProcessed";
+constexpr auto valueAttribute = "value";
 constexpr juce::uint32 binaryXmlMagic = 0x21324356; // "VC2!"
 constexpr int binaryXmlHeaderSize = 8;
 
@@ -40,10 +46,18 @@ void appendSpectrum (juce::XmlElement& root, const char* tag, const SpectrumMatc
     root.addChildElement (element.release());
 }
 
-// Decodes a stored spectrum straight into the engine's sum. The stream is laid
-// over the sum's own bytes, so a text of any length can never write past them;
-// a short or broken text leaves the rest of the sum as it was. A missing element
-// leaves that side untouched.
+// A count that is negative, or so large that one more frame would overflow
+// it, cannot come from a recording.
+bool isPossibleCount (int count)
+{
+    return count >= 0 && count < std::numeric_limits<int>::max();
+}
+
+// Decodes a stored spectrum over a copy of the engine's sum: the stream is laid
+// over the copy's own bytes, so a text of any length can never write past them,
+// and a short or broken text leaves the rest of the sum as it was. The result
+// replaces the sum only when every value is finite and the count is possible;
+// otherwise, as when the element is missing, that side stays as it was.
 void restoreSpectrum (juce::XmlElement& root, const char* tag, SpectrumMatcher& engine,
                       SpectrumMatcher::Spectrum& sum, int& blockCount)
 {
@@ -58,10 +72,35 @@ void restoreSpectrum (juce::XmlElement& root, const char* tag, SpectrumMatcher& 
                                  : 1;
     root.removeChildElement (element, true);
 
-    const std::lock_guard<std::mutex> lock (engine.mutex);
-    juce::MemoryOutputStream out (sum.data(), sizeof (sum));
+    if (! isPossibleCount (storedCount))
+        return;
+
+    SpectrumMatcher::Spectrum decoded;
+    juce::MemoryOutputStream out (decoded.data(), sizeof (decoded));
     juce::Base64::convertFromBase64 (out, text);
-    blockCount = storedCount;
+
+    const std::lock_guard<std::mutex> lock (engine.mutex);
+    auto restored = sum;
+    std::memcpy (restored.data(), decoded.data(), out.getDataSize());
+
+    if (std::all_of (restored.begin(), restored.end(), [] (float bin) { return std::isfinite (bin); }))
+    {
+        sum = restored;
+        blockCount = storedCount;
+    }
+}
+
+// A stored parameter value that JUCE reads as not finite ("nan", "inf",
+// "-1e999") would reach the host and the engine as it is. Dropping it gives
+// the parameter its default when the tree is replaced. Finite values outside
+// 0 to 1 stay: JUCE clamps them. JUCE takes a parameter's value from any child
+// of the root whose "id" names it, whatever the child's tag.
+void dropValuesThatAreNotFinite (juce::XmlElement& root)
+{
+    for (auto* parameter : root.getChildIterator())
+        while (parameter->hasAttribute (valueAttribute)
+               && ! std::isfinite (parameter->getStringAttribute (valueAttribute).getDoubleValue()))
+            parameter->removeAttribute (valueAttribute);
 }
 } // namespace
 
@@ -91,6 +130,8 @@ void MurkwellAudioProcessor::setStateInformation (const void* data, int sizeInBy
     {
         restoreSpectrum (*xml, targetTag, spectrumMatcher, spectrumMatcher.targetSum, spectrumMatcher.targetBlockCount);
         restoreSpectrum (*xml, sourceTag, spectrumMatcher, spectrumMatcher.sourceSum, spectrumMatcher.sourceBlockCount);
+
+        dropValuesThatAreNotFinite (*xml);
 
         if (xml->hasTagName (parameters.state.getType()))
             parameters.replaceState (juce::ValueTree::fromXml (*xml));

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <thread>
@@ -246,4 +248,56 @@ TEST (Capture, ARestartDuringABlockTakesEffectWithTheNextBlock)
     }
 
     EXPECT_GE (restartsDuringABlock, 14);
+}
+
+// One bad sample in a recording: the frames that hold it (four, as frames
+// overlap) are left out of the sum and the count, the frames after them count
+// again, and the design that follows works from a finite sum.
+TEST (Capture, FramesWithSamplesThatAreNotFiniteAreLeftOut)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr auto largest = std::numeric_limits<float>::max();
+
+    struct Case { const char* name; std::vector<float> bad; };
+    const Case cases[] = {
+        { "all in one block", { nan, inf, -inf, largest } },
+        { "NaN", { nan } },
+        { "infinity", { inf } },
+        { "minus infinity", { -inf } },
+        { "the largest float", { largest } },
+    };
+
+    for (const auto& c : cases)
+    {
+        QuietEngine quiet;
+        auto& e = quiet.engine;
+        std::mt19937 rng (4);
+        Feeder feeder (e);
+        e.recordTarget = true;
+        e.liveEnabled = true;
+
+        feeder.feed (testsupport::randomSignal (8192, 11), rng);
+        e.runWorkerPass();
+        ASSERT_EQ (e.targetBlockCount, 1) << c.name;
+
+        auto block = testsupport::randomSignal (2048, 12);
+        for (size_t i = 0; i < c.bad.size(); ++i)
+            block[100 + 500 * i] = c.bad[i];
+
+        for (int hop = 0; hop < 5; ++hop)
+        {
+            feeder.feed (hop == 0 ? block : testsupport::randomSignal (2048, 13 + (unsigned) hop), rng);
+            e.runWorkerPass();
+            EXPECT_EQ (e.targetBlockCount, hop < 4 ? 1 : 2) << c.name << ", hop " << hop;
+            EXPECT_EQ (e.liveHistory.size(), hop < 4 ? 1u : 2u) << c.name << ", hop " << hop;
+        }
+
+        EXPECT_TRUE (std::all_of (e.targetSum.begin(), e.targetSum.end(), [] (float bin) { return std::isfinite (bin); })) << c.name;
+
+        e.recordTarget = false;
+        e.rebuildNeeded = true;
+        e.runWorkerPass();
+        EXPECT_FALSE (e.impulseResponse.empty()) << c.name << ": the design works";
+    }
 }

@@ -2,7 +2,7 @@
 // the output moves from the old filter to the new one without a gap.
 #include "engine/Crossfade.h"
 #include "engine/SpectrumMatcher.h"
-#include "processor/ParameterMapping.h"
+#include "engine/ParameterMapping.h"
 #include "support/RandomSignal.h"
 #include "support/RealtimeProbe.h"
 #include "support/RecordedSpectra.h"

@@ -1,5 +1,5 @@
 #include "engine/SpectrumMatcher.h"
-#include "processor/ParameterMapping.h"
+#include "engine/ParameterMapping.h"
 #include "support/StoppedWorker.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,8 @@ bool contains (const uint8_t* data, size_t size, const char* text)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     PluginSettings settings;

@@ -173,3 +173,43 @@ TEST_F (HostedPlugin, RecordedSpectraSurviveTheHostsStateBitForBit)
     processSilence();
     EXPECT_EQ (passThrough (*plugin, 20), 0.0f);
 }
+
+// Mono in, stereo out: JUCE's VST3 wrapper hands the plug-in a scratch channel
+// for the second output that still holds what it carried before (here the last
+// stereo block), and the host's own second channel holds garbage. The second
+// output leaves silent, dry and auditioning.
+TEST_F (HostedPlugin, MonoInStereoOutGivesASilentSecondChannel)
+{
+    plugin->prepareToPlay (hostRate, hostBlockSize);
+    passThrough (*plugin, 4); // noise in both scratch channels
+    plugin->releaseResources();
+
+    juce::AudioProcessor::BusesLayout monoToStereo;
+    monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
+    monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (plugin->setBusesLayout (monoToStereo));
+    plugin->prepareToPlay (hostRate, hostBlockSize);
+
+    juce::MidiBuffer midi;
+
+    for (const auto audition : { 0.0f, 1.0f })
+    {
+        parameter ("Audition").setValueNotifyingHost (audition);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            auto buffer = noise (2, hostBlockSize, 100 + block);
+            const auto input = buffer;
+            for (int i = 0; i < hostBlockSize; ++i)
+                buffer.setSample (1, i, 1.0e30f);
+
+            plugin->processBlock (buffer, midi);
+
+            for (int i = 0; i < hostBlockSize; ++i)
+            {
+                ASSERT_EQ (buffer.getSample (1, i), 0.0f) << "audition " << audition << ", block " << block << ", sample " << i;
+                ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << "nothing recorded: a unit impulse";
+            }
+        }
+    }
+}

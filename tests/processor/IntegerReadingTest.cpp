@@ -18,7 +18,9 @@ TEST (IntegerReading, LeadingIntReadsAsJuceDoes)
         EXPECT_EQ (leadingIntOf (c.text), c.value) << c.text;
 
         if (juce::String (c.text) != "-2147483648") // JUCE's own reading is undefined there
+        {
             EXPECT_EQ (leadingIntOf (c.text), juce::String (c.text).getIntValue()) << c.text;
+        }
     }
 }
 

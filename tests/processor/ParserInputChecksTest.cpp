@@ -51,7 +51,20 @@ TEST (ParserInputChecks, Xml)
         { "<V value=\"0.30000001192092896\" n=\"-12\"/>", true },
         { "<V value=\"5e123456789\"/>", true },
         { "<V value=\"5e1234567890\"/>", false }, // the exponent overflows JUCE's reader
+        { "<V value=\"5e-0000000000123\"/>", true }, // leading zeros add nothing
         { "<V value=\"1234567890123456789\"/>", false },
+        { "<V value=\"000000000000000000000001\"/>", true },
+        { "<V value=\"0.0004999999655410647\"/>", true }, // as JUCE writes a value below 0.001
+        { "<V value=\"9.99999974737875e-05\"/>", true },
+        { "<V value=\"0.000000000000000000000000000000000001\"/>", true },
+        { "<V value=\"12.5\" s=\"1234567890123456789.5\"/>", false },
+        { "<V base64:value=\"-1.AAAA\"/>", false }, // JUCE's ValueTree would allocate the size it reads
+        { "<V x-base64:value=\"AAAA\"/>", true },
+        { "<V:a-b.c_1 d:e=\"1\"/>", true },
+        { "<V\xc2\xa0" "a=\"1\"/>", false }, // a name or space beyond ASCII depends on the locale
+        { "<V a=\"&#x41\"/>", false },          // JUCE steps past the character after the digits
+        { "<\xc3\xa9/>", false },
+        { "<V\va=\"1\"\f/>", true },
         { "<V a=\"<\"/>", false },
         { "<V>a<b</V>", false },
         { "<V>&amp</V>", false },
@@ -78,21 +91,71 @@ TEST (ParserInputChecks, Xml)
 
 TEST (ParserInputChecks, Json)
 {
+    const auto nested = [] (int depth, const std::string& inside)
+    {
+        return std::string ((size_t) depth, '[') + inside + std::string ((size_t) depth, ']');
+    };
+
     struct Case { std::string text; bool safe; };
     const Case cases[] = {
         { R"({"PluginWidth": 365, "IrSavePath": "C:\\Users"})", true },
         { R"({"PluginWidth": 123456789012345678})", true },
         { R"({"PluginWidth": 1234567890123456789})", false },
+        { R"({"PluginWidth": -1234567890123456789})", false },
+        { R"({"PluginWidth": 0000000000000000000000001})", true },   // leading zeros add nothing
+        { R"({"PluginWidth": 800.0000000000000000000})", true },      // decimals are never limited
+        { R"({"PluginWidth": 0.0004999999655410647})", true },
         { R"({"PluginWidth": 1.5e123456789})", true },
         { R"({"PluginWidth": 1.5e+1234567890})", false },
         { R"({"PluginWidth": 2E-1234567890})", false },
+        { R"({"PluginWidth": 2e-0000000000001})", true },
+        { R"({"PluginWidth": 1.})", true },
+        { R"({"PluginWidth": 1.e5})", true },
+        { R"({"PluginWidth": 1e})", false },                         // the 'e' is left over
+        { R"({"PluginWidth": 1e+})", false },
+        { R"({"PluginWidth": .5})", false },
+        { R"({"PluginWidth": 1.2.3})", false },
+        { R"({"PluginWidth": 12x})", false },
         { R"({"IrSavePath": "12345678901234567890123"})", true }, // digits in a string are text
         { R"({"a": "\"12345678901234567890123"})", true },
-        { "not json at all 1e5", true },                          // invalid, but safe to hand over
         { R"({"a": -12, "b": - 3, "c": 1e-5})", true },
         { R"({"a": -M176578803765788037})", false },             // the reader takes the letter for a digit
-        { std::string (64, '[') + std::string (64, ']'), true },
-        { std::string (65, '[') + std::string (65, ']'), false },
+        { R"([-)", false },
+        { "[- ", false },
+        { R"(["\u00fc\ud83c", "\x\/\'"])", true },
+        { R"(["\u0000"])", false },                               // JUCE stops at the character 0
+        { R"(["\u12"])", false },
+        { R"(["\u12g4"])", false },
+        { R"(["unterminated)", false },
+        { R"(["ends in a backslash\)", false },
+        { R"({"a": 'single "quotes" hold [[[[ text'})", true },
+        { R"({"a": '"', "b": 12345678901234567890123})", false },  // a quote inside single quotes hides nothing
+        { R"({"a": '"', "b": )" + nested (65, "") + "}", false },
+        { R"({"a": '\'', "b": 1})", true },
+        { R"({'a': 1})", false },                                  // names take double quotes only
+        { R"({"": 1})", false },                                   // JUCE refuses an empty name
+        { R"({"a" 1})", false },
+        { R"({"a": 1 "b": 2})", false },
+        { R"({"a": true, "b": false, "c": null})", true },
+        { R"({"a": tru})", false },
+        { R"({"a": nan})", false },
+        { R"({"a": 1 /* comment */})", false },
+        { "[1, 2,]", true },                                        // JUCE takes a trailing comma
+        { "{\"a\": 1,}", true },
+        { "[,]", false },
+        { "[1,,2]", false },
+        { "[1] and anything after it, never read: [[[[ 12345678901234567890123", true },
+        { "", true },                                               // JUCE reads nothing
+        { " \t\r\n\v\f", true },
+        { "\xef\xbb\xbf{\"a\": 1}", false },                         // the reader drops a byte order mark first
+        { "{\"a\":\xc2\xa0 1}", false },                             // white space beyond ASCII
+        { "not json at all 1e5", false },
+        { "123", false },                                           // JUCE reads an object or an array only
+        { std::string ("[1") + std::string (1, '\0') + "]", false }, // JUCE's text ends at the zero
+        { nested (64, ""), true },
+        { nested (65, ""), false },
+        { "{\"a\": " + nested (62, "{\"b\": 1}") + "}", true },
+        { "{\"a\": " + nested (63, "{\"b\": 1}") + "}", false },
     };
 
     for (const auto& c : cases)

@@ -151,3 +151,54 @@ TEST_F (SettingsTest, AnUnusableFolderIsSilent)
     EXPECT_EQ (settings.pluginWidth, 512);
     EXPECT_FALSE (settingsFile().exists());
 }
+
+// Hand-edited and hostile files. JUCE's reader recurses once per nesting level
+// and overflows on long integer parts, so whatever hides them from the check
+// must not get past it; what JUCE reads safely is read as JUCE reads it.
+TEST_F (SettingsTest, CraftedFilesAreReadOrRefusedWhole)
+{
+    const auto deep = [] (int levels) { return std::string ((size_t) levels, '[') + std::string ((size_t) levels, ']'); };
+    const auto utf16 = []
+    {
+        std::string bytes ("\xff\xfe", 2);
+        for (const auto c : std::string (R"({"PluginWidth": 800})"))
+            bytes += std::string { c, '\0' };
+        return bytes;
+    };
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        int width;
+        const char* irPath;
+    };
+
+    const Case cases[] = {
+        { "single quotes hide deep nesting", R"({"PluginWidth": 800, "a": '"', "b": )" + std::string (100000, '[') + "}", 512, "/data/irs" },
+        { "single quotes hide a long number", R"({"PluginWidth": 800, "a": '"', "b": 12345678901234567890123})", 512, "/data/irs" },
+        { "deep plain nesting", R"({"PluginWidth": 800, "b": )" + deep (100000) + "}", 512, "/data/irs" },
+        { "nesting as deep as allowed", R"({"PluginWidth": 800, "b": )" + deep (63) + "}", 800, "/data/irs" },
+        { "UTF-16", utf16(), 512, "/data/irs" },
+        { "a minus sign before a letter", R"({"PluginWidth": -M800})", 512, "/data/irs" },
+        { "a minus sign and white space", R"({"PluginWidth": - 800})", -800, "/data/irs" },
+        { "hand-edited decimals", R"({"PluginWidth": 800.0000000000000000000})", 800, "/data/irs" },
+        { "a path in single quotes", R"({"IrSavePath": '/it\'s "here"'})", 512, "/it's \"here\"" },
+        { "trailing comma and text after the object", R"({"PluginWidth": 801,} whatever [[[)", 801, "/data/irs" },
+        { "byte order mark", "\xef\xbb\xbf" R"({"PluginWidth": 802})", 802, "/data/irs" },
+        { "nothing but a byte order mark", "\xef\xbb\xbf", 512, "/data/irs" },
+        { "the character 0 escaped", R"({"PluginWidth": 803, "IrSavePath": "a\u0000b"})", 512, "/data/irs" },
+        { "white space beyond ASCII", "{\"PluginWidth\":\xc2\xa0" "804}", 512, "/data/irs" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto settings = someSettings();
+
+        readSettingsData (juce::MemoryBlock (c.text.data(), c.text.size()), settings);
+
+        EXPECT_EQ (settings.pluginWidth, c.width) << c.name;
+        EXPECT_EQ (settings.irSavePath, juce::String (juce::CharPointer_UTF8 (c.irPath))) << c.name;
+        EXPECT_EQ (settings.spectrumSavePath, "/data/spectra") << c.name;
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -199,7 +200,7 @@ TEST_F (StateTest, SpectrumElementsAreReadAsFarAsTheyReach)
         { "whole", fullText, "9", 9, sizeof (Spectrum) },
         { "without blocksProcessed", fullText, nullptr, 1, sizeof (Spectrum) },
         { "count that is not a number", fullText, "many", 0, sizeof (Spectrum) },
-        { "count of the smallest int", fullText, "-2147483648", std::numeric_limits<int>::min(), sizeof (Spectrum) },
+        { "largest count that can take one more frame", fullText, "2147483646", 2147483646, sizeof (Spectrum) },
         { "100 characters, no padding", fullText.substring (0, 100), "2", 2, 75 },
         { "longer than a spectrum", fullText.dropLastCharacters (1) + fullText + fullText, "3", 3, sizeof (Spectrum) },
         { "broken off by a foreign character", fullText.substring (0, 400) + "*" + fullText.substring (401), "4", 4, 300 },
@@ -283,4 +284,165 @@ TEST_F (StateTest, AParameterMissingFromTheStoredListStillReachesTheEngine)
     restoreXml (*xml);
 
     EXPECT_EQ (engine.amount, parameter (ParameterIndex::amount).getValue());
+}
+
+// States a damaged or hostile project could hold. A stored value that is not a
+// number takes the default, a finite one outside 0 to 1 is clamped, and a count
+// or sum that no recording gives leaves that side as it was.
+TEST_F (StateTest, CraftedValuesGiveTheDocumentedResults)
+{
+    const auto gainDefault = parameterDefaults[(size_t) ParameterIndex::gainTarget];
+
+    struct ValueCase { const char* stored; float expected; };
+    const ValueCase values[] = {
+        { "nan", gainDefault },
+        { "-NaN", gainDefault },
+        { "inf", gainDefault },
+        { "-inf", gainDefault },
+        { "-1e999", gainDefault },     // JUCE reads an overflowing exponent as infinite
+        { "1e300", 1.0f },             // finite, beyond float: clamped
+        { "1.5", 1.0f },
+        { "-0.25", 0.0f },
+        { "0x1p-2", 0.0f },            // JUCE reads the leading 0 and stops at the 'x'
+        { " 0.25", 0.25f },
+        { "0.0004999999655410647", 0.0005f },
+    };
+    auto& gain = parameter (ParameterIndex::gainTarget);
+    const auto onGrid = [&] (float value) { return gain.convertTo0to1 (gain.convertFrom0to1 (value)); };
+
+    for (const auto& c : values)
+    {
+        parameter (ParameterIndex::gainTarget).setValueNotifyingHost (0.9f);
+        auto xml = savedXml();
+        for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
+            if (child->getStringAttribute ("id") == "GainTarget")
+                child->setAttribute ("value", c.stored);
+
+        restoreXml (*xml);
+
+        EXPECT_EQ (gain.getValue(), onGrid (c.expected)) << c.stored;
+        EXPECT_EQ (engine.parameterValues[(size_t) ParameterIndex::gainTarget], gain.getValue()) << c.stored;
+        EXPECT_TRUE (std::isfinite (engine.targetGain.load())) << c.stored;
+        const auto saved = savedXml();
+        for (auto* child : saved->getChildWithTagNameIterator ("PARAM"))
+        {
+            if (child->getStringAttribute ("id") == "GainTarget")
+            {
+                EXPECT_EQ ((float) child->getDoubleAttribute ("value"), onGrid (c.expected)) << c.stored << ": saved clean";
+            }
+        }
+    }
+
+    // JUCE takes a value from any child of the root whose "id" names the parameter.
+    parameter (ParameterIndex::gainTarget).setValueNotifyingHost (0.9f);
+    auto withOtherTag = savedXml();
+    auto* other = withOtherTag->createNewChildElement ("Other");
+    other->setAttribute ("id", "GainTarget");
+    other->setAttribute ("value", "nan");
+    restoreXml (*withOtherTag);
+    EXPECT_EQ (gain.getValue(), onGrid (gainDefault));
+
+    const auto before = randomSpectrum (9);
+    const auto withValue = [] (float value)
+    {
+        auto s = randomSpectrum (10);
+        s[123] = value;
+        return juce::Base64::toBase64 (s.data(), sizeof (Spectrum));
+    };
+    const auto finiteText = withValue (1.0f);
+
+    struct SideCase { const char* name; const char* count; juce::String text; bool replaced; };
+    const SideCase sides[] = {
+        { "negative count", "-1", finiteText, false },
+        { "count that one more frame would overflow", "2147483647", finiteText, false },
+        { "count that wraps to a negative one", "4294967295", finiteText, false },
+        { "smallest int", "-2147483648", finiteText, false },
+        { "count of 0", "0", finiteText, true },
+        { "a NaN in the sum", "3", withValue (std::numeric_limits<float>::quiet_NaN()), false },
+        { "an infinity in the sum", "3", withValue (-std::numeric_limits<float>::infinity()), false },
+        { "the largest float in the sum", "3", withValue (std::numeric_limits<float>::max()), true },
+    };
+
+    for (const auto& c : sides)
+    {
+        setSpectra (before, 11, before, 12);
+        auto xml = savedXml();
+        auto* element = xml->getChildByName ("TargetFrequencyResponse");
+        element->deleteAllChildElements();
+        element->addTextElement (c.text);
+        element->setAttribute ("blocksProcessed", c.count);
+
+        restoreXml (*xml);
+
+        Spectrum stored;
+        juce::MemoryOutputStream out (stored.data(), sizeof (stored));
+        juce::Base64::convertFromBase64 (out, c.text);
+
+        EXPECT_TRUE (sameBits (engine.targetSum, c.replaced ? stored : before)) << c.name;
+        EXPECT_EQ (engine.targetBlockCount, c.replaced ? juce::String (c.count).getIntValue() : 11) << c.name;
+        EXPECT_TRUE (sameBits (engine.sourceSum, before)) << c.name;
+        EXPECT_EQ (engine.sourceBlockCount, 12) << c.name;
+    }
+}
+
+// JUCE's ValueTree reads a "base64:" attribute as a size and a block of that
+// size; a state holding one is refused whole, like one that does not parse.
+TEST_F (StateTest, ABinaryAttributeRefusesTheWholeState)
+{
+    const auto before = randomSpectrum (11);
+    setSpectra (before, 4, before, 5);
+    parameter (ParameterIndex::smooth).setValueNotifyingHost (0.7f);
+    auto xml = savedXml();
+    xml->setAttribute ("base64:value", "-1.AAAA");
+    parameter (ParameterIndex::smooth).setValueNotifyingHost (0.2f);
+    const auto smooth = parameter (ParameterIndex::smooth).getValue();
+    setSpectra (before, 6, before, 7);
+
+    restoreXml (*xml);
+
+    EXPECT_EQ (parameter (ParameterIndex::smooth).getValue(), smooth);
+    EXPECT_EQ (engine.targetBlockCount, 6);
+    EXPECT_EQ (engine.sourceBlockCount, 7);
+}
+
+// JUCE writes a value below 0.001 with up to 20 decimals (0.0004999999655410647):
+// every value a parameter can take near the bottom of its range, and a few above,
+// must come back with the spectra and counts stored beside it.
+TEST_F (StateTest, EveryGridValueNearTheBottomComesBackBitForBit)
+{
+    std::vector<float> steps;
+    for (int step = 0; step <= 20; ++step)
+        steps.push_back ((float) step * 0.0001f);
+    for (const auto above : { 0.0021f, 0.0099f, 0.0123f, 0.35f, 0.9999f, 1.0f })
+        steps.push_back (above);
+
+    const auto target = randomSpectrum (12), source = randomSpectrum (13);
+    setSpectra (target, 21, source, 34);
+
+    MurkwellAudioProcessor other;
+    stopWorker (other.spectrumMatcher);
+
+    for (int index = 0; index < numParameters; ++index)
+    {
+        for (const auto step : steps)
+        {
+            parameter (index).setValueNotifyingHost (step);
+            const auto value = parameter (index).getValue();
+            const auto block = save();
+
+            other.getParameterByIndex (index).setValueNotifyingHost (0.5f);
+            other.spectrumMatcher.targetSum = {};
+            other.spectrumMatcher.sourceBlockCount = 0;
+            other.setStateInformation (block.getData(), (int) block.getSize());
+
+            const auto restored = other.getParameterByIndex (index).getValue();
+            ASSERT_EQ (std::memcmp (&restored, &value, sizeof (float)), 0) << parameterIds[(size_t) index] << " at " << value;
+            ASSERT_TRUE (sameBits (other.spectrumMatcher.targetSum, target)) << parameterIds[(size_t) index] << " at " << value;
+            ASSERT_TRUE (sameBits (other.spectrumMatcher.sourceSum, source));
+            ASSERT_EQ (other.spectrumMatcher.targetBlockCount, 21);
+            ASSERT_EQ (other.spectrumMatcher.sourceBlockCount, 34);
+        }
+
+        parameter (index).setValueNotifyingHost (parameterDefaults[(size_t) index]);
+    }
 }

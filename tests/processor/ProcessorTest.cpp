@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 float samplerateParameter (MurkwellAudioProcessor& p)
@@ -205,4 +207,58 @@ TEST (Processor, ProcessBlockAllocatesNothingAndTakesNoLock)
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.frees, 0);
     EXPECT_EQ (counts.locks, 0);
+}
+
+// Mono in, stereo out: the second output channel arrives holding whatever the
+// host or JUCE's wrapper left in it. It leaves silent, dry and auditioning, and
+// the capture sums only the real input.
+TEST (Processor, MonoInStereoOutSilencesTheSecondOutput)
+{
+    MurkwellAudioProcessor p;
+    auto& e = p.spectrumMatcher;
+    ASSERT_TRUE (p.setBusesLayout (layout (1, 2)));
+    p.prepareToPlay (48000.0, 512);
+    p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
+    waitFor ([&] { const std::lock_guard<std::mutex> lock (e.mutex); return e.convolvers.leftConvolver != nullptr; });
+
+    juce::Random random (2);
+    juce::MidiBuffer midi;
+
+    for (const auto* mode : { "auditioning", "recording", "dry" })
+    {
+        const bool recording = juce::String (mode) == "recording";
+        e.recordTarget = recording;
+        e.restartCapture();
+        p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (juce::String (mode) == "dry" ? 0.0f : 1.0f);
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        for (int i = 0; i < 512; ++i)
+        {
+            buffer.setSample (0, i, random.nextFloat() - 0.5f);
+            buffer.setSample (1, i, i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0e30f);
+        }
+        const auto input = buffer;
+
+        realtime::Counts counts;
+        {
+            const realtime::ScopedProbe probe;
+            p.processBlock (buffer, midi);
+            counts = probe.counts();
+        }
+
+        if (realtime::available())
+        {
+            EXPECT_EQ (counts.allocations + counts.frees + counts.locks, 0) << mode;
+        }
+
+        for (int i = 0; i < 512; ++i)
+        {
+            ASSERT_EQ (buffer.getSample (1, i), 0.0f) << mode << ", sample " << i;
+            ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << mode << ", sample " << i; // nothing recorded: a unit impulse
+            if (recording)
+            {
+                ASSERT_EQ (e.inputFifo[(size_t) i], input.getSample (0, i)) << "captured sample " << i;
+            }
+        }
+    }
 }

@@ -124,7 +124,9 @@ TEST (RotaryKnobs, LargeKnobValueArcRestArcAndPointerFollowTheValue)
         EXPECT_TRUE (pixelNear (image, 58, 30, c.right));
 
         if (! c.top.isTransparent())
+        {
             EXPECT_TRUE (pixelNear (image, 30, 2, c.top));
+        }
 
         // Nothing in the arcs' gap at the bottom, and the ring around radius 20.
         EXPECT_EQ (image.getPixelAt (30, 57).getAlpha(), 0);

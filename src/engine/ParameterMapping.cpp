@@ -1,4 +1,4 @@
-#include "processor/ParameterMapping.h"
+#include "engine/ParameterMapping.h"
 
 #include <cmath>
 
