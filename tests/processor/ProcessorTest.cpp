@@ -219,7 +219,7 @@ TEST (Processor, MonoInStereoOutSilencesTheSecondOutput)
     ASSERT_TRUE (p.setBusesLayout (layout (1, 2)));
     p.prepareToPlay (48000.0, 512);
     p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
-    waitFor ([&] { const std::lock_guard<std::mutex> lock (e.mutex); return e.convolvers.leftConvolver != nullptr; });
+    waitFor ([&] { const std::lock_guard<std::mutex> lock (e.mutex); return e.convolvers.newest() != nullptr; });
 
     juce::Random random (2);
     juce::MidiBuffer midi;
