@@ -1,11 +1,9 @@
 #include "editor/EditorTesting.h"
 
+#include "support/AudioThreadAutomation.h"
 #include "support/MessagePump.h"
-#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
-
-#include <thread>
 
 // Host automation during playback reaches the processor's listener on the audio
 // thread while the real editor is open: the listener must neither allocate nor
@@ -20,25 +18,7 @@ TEST (EditorRealtime, TheListenerOnTheAudioThreadStaysCleanWithTheEditorOpen)
     pumpMessages (5);
     processor.editorRefreshLink.takePendingRefresh();
 
-    realtime::Counts counts;
-    std::thread audio ([&]
-    {
-        for (const float value : { 0.61f, 0.1f, 0.3f, 1.0f, 0.0f })
-        {
-            for (int index = 0; index < numParameters; ++index)
-            {
-                juce::AudioProcessorParameter& parameter = processor.getParameterByIndex (index);
-                parameter.setValue (value); // as JUCE's VST3 client does before it notifies
-
-                const realtime::ScopedProbe probe;
-                processor.parameterValueChanged (index, value);
-                counts.allocations += probe.counts().allocations;
-                counts.frees += probe.counts().frees;
-                counts.locks += probe.counts().locks;
-            }
-        }
-    });
-    audio.join();
+    const auto counts = automateEveryParameterOnAnotherThread (processor);
 
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.frees, 0);

@@ -1,6 +1,7 @@
 // The engine gets the value that a parameter holds, saves and shows, whichever
 // way the value arrived, and a value sent again changes nothing.
 #include "processor/PluginProcessor.h"
+#include "support/AudioThreadAutomation.h"
 #include "support/RandomSignal.h"
 #include "support/RealtimeProbe.h"
 #include "support/RecordedSpectra.h"
@@ -197,27 +198,9 @@ TEST (HeldValue, ListenerOffTheMessageThreadNeitherAllocatesNorLocks)
     p.p.editorRefreshLink.attach (editor);
     p.engine.liveHistory.resize (2);
     const auto counter = p.engine.changeCounter.load();
-    realtime::Counts counts;
 
     // The host's audio thread applying automation: JUCE sets the value, then calls the listener.
-    std::thread audio ([&]
-    {
-        for (const float value : { 0.61f, 0.1f, 0.3f, 1.0f, 0.0f })
-        {
-            for (int index = 0; index < numParameters; ++index)
-            {
-                juce::AudioProcessorParameter& parameter = p.parameter (index);
-                parameter.setValue (value);
-
-                const realtime::ScopedProbe probe;
-                p.p.parameterValueChanged (index, value);
-                counts.allocations += probe.counts().allocations;
-                counts.frees += probe.counts().frees;
-                counts.locks += probe.counts().locks;
-            }
-        }
-    });
-    audio.join();
+    const auto counts = automateEveryParameterOnAnotherThread (p.p);
 
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.frees, 0);
