@@ -93,7 +93,7 @@ public:
     // Members in this order on purpose: it fixes construction and, reversed,
     // destruction. The attachments go before the controls they bind, and the
     // corner handle goes first.
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<juce::FileChooser> fileChooser; // the one open file dialog; a new one replaces it
     MurkwellAudioProcessor& audioProcessor;
 
     // Queued refreshes reach the editor through this; it is null once the editor goes.
@@ -129,8 +129,8 @@ public:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numParameters> sliderAttachments;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, numParameters> buttonAttachments;
     bool destroying = false;
-    bool resizing = false;
-    int dragStartWidth = 0;
+    bool resizing = false;    // from a press on the corner handle to the next release
+    int dragStartWidth = 0;   // the width at that press
     juce::Image backgroundImage;
     CornerHandleTw cornerHandle;
 
