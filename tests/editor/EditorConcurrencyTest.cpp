@@ -1,6 +1,7 @@
 #include "editor/EditorTesting.h"
 
 #include "support/MessagePump.h"
+#include "widgets/WidgetTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -107,13 +108,6 @@ TEST (EditorConcurrency, RecordClearSwapAndSaveWhileTheHostPlays)
     prepare (open.processor);
     PlayingHost host (open.processor, false);
 
-    const auto rightPress = [] (juce::Component& c)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys::rightButtonModifier,
-                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {}, now, 1, false);
-    };
-
     for (int round = 0; round < 20; ++round)
     {
         auto& side = round % 2 == 0 ? e.targetButton : e.sourceButton;
@@ -121,7 +115,7 @@ TEST (EditorConcurrency, RecordClearSwapAndSaveWhileTheHostPlays)
         pumpMessages (15);
         (round % 3 == 0 ? e.clearSourceButton : e.swapButton).onClick();
 
-        e.mouseDown (rightPress (side));
+        e.mouseDown (widget_testing::mouseEvent (side, 10, 10, juce::ModifierKeys::rightButtonModifier));
         world.pick (2); // "Save Spectrum": the values copied under the engine's mutex
         world.choose (open.home.path().getChildFile ("round.spectrum"));
         pumpMessages (15);

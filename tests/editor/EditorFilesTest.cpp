@@ -1,6 +1,7 @@
 #include "editor/EditorTesting.h"
 
 #include "support/StoppedWorker.h"
+#include "widgets/WidgetTesting.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -12,17 +13,6 @@ namespace
 {
 constexpr int saveFlags = 130; // saveMode | warnAboutOverwriting
 constexpr int openFlags = 1;   // openMode
-
-juce::MouseEvent rightPress (juce::Component& component)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> at { 10.0f, 10.0f };
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
-                             juce::ModifierKeys::rightButtonModifier, juce::MouseInputSource::defaultPressure,
-                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
-                             &component, now, at, now, 1, false);
-}
 
 PluginSettings savedSettings()
 {
@@ -45,7 +35,7 @@ struct FilesTest : ::testing::Test
     // Chooses a menu item of the side's record toggle.
     void chooseFromMenu (juce::Button& side, int item)
     {
-        e.mouseDown (rightPress (side));
+        e.mouseDown (widget_testing::mouseEvent (side, 10, 10, juce::ModifierKeys::rightButtonModifier));
         world.pick (item);
     }
 
