@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Varnelle VST3, installs it into ~/.vst3 and loads the installed
 # bundle in a headless VST3 host, which prints what a host sees and pushes a
-# test signal through it. Then runs one match end to end and prints how close
-# it came, per third-octave band.
+# test signal through it. Then runs one match end to end, clicking the record
+# buttons of the plug-in's own editor (offscreen), writes the matched audio and a
+# picture of the editor, and prints how close it came, per third-octave band.
 #
 #   scripts/build-and-run.sh [--target target.wav --source source.wav]
 #

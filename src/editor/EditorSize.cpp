@@ -8,6 +8,7 @@ namespace
 {
 constexpr double screenFactor = 0.9;
 constexpr double aspectFactor = 1.8421052631578947; // 1400 / 760
+constexpr float titleStripLeft = 550.0f, titleStripRight = 850.0f, titleStripBottom = 38.0f;
 } // namespace
 
 int heightForWidth (int width) noexcept
@@ -33,5 +34,11 @@ int allowedWidth (int width, std::optional<int> displayUserAreaHeight) noexcept
         return clamped;
 
     return std::min (clamped, screenLimitWidth (*displayUserAreaHeight));
+}
+
+bool isInTitleStrip (int x, int y, int width) noexcept
+{
+    const auto s = scaleForWidth (width);
+    return (float) y <= titleStripBottom * s && titleStripLeft * s < (float) x && (float) x < titleStripRight * s;
 }
 } // namespace editor_size

@@ -26,4 +26,9 @@ int screenLimitWidth (int displayUserAreaHeight) noexcept;
 // What a corner drag makes of a width: clamped to 900-1400, then to the screen
 // limit when there is a display.
 int allowedWidth (int width, std::optional<int> displayUserAreaHeight) noexcept;
+
+// Whether a point in the editor's own pixels lies in the strip of the title
+// area that frames the product's name: in design units x strictly between 550
+// and 850, y from the top down to 38, compared at the window's scale.
+bool isInTitleStrip (int x, int y, int width) noexcept;
 } // namespace editor_size

@@ -2,6 +2,7 @@
 
 #include "editor/FrequencyPlot.h"
 #include "editor/OutsideWorld.h"
+#include "editor/SpectrumFile.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/CornerHandleTw.h"
 #include "widgets/CustomLookAndFeel.h"
@@ -51,7 +52,8 @@ public:
     void attachSlider (juce::Slider& slider, int parameterIndex);
     void attachButton (juce::Button& button, int parameterIndex);
 
-    // The click actions of the buttons.
+    // The click actions of the buttons. A click on "TARGET" or "SOURCE" starts or
+    // stops that side's recording; "Audition" and "Live" go off with every one.
     void onTargetClicked();
     void onSourceClicked();
     void onClearTargetClicked();
@@ -60,10 +62,38 @@ public:
     void onSwapClicked();
     void onExportClicked();
 
+    // The corner drag, the title strip's link and the record toggles' right-click
+    // menus. The editor also listens to the record toggles, the corner handle and
+    // every bound control.
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    // The spectrum menus' choices: 1 "Load Spectrum", 2 "Save Spectrum", 0 dismissed.
+    void onTargetMenuResult (int result);
+    void onSourceMenuResult (int result);
+
+    // The one factory of the editor's file dialogs (through the outside world).
+    std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::String& initialPath,
+                                                        const juce::String& patterns);
+
+    // Opens the save dialog for these values (8192, or none for a side with
+    // nothing recorded), which it keeps until a file is chosen.
+    void saveSpectrum (std::vector<float> values);
+    // Opens the load dialog for one side.
+    void loadSpectrum (bool isSource);
+
+    // What happens when a dialog closes, with the chosen file (a file without a
+    // name when it was cancelled).
+    void saveSpectrumFile (const juce::File& chosen, const std::vector<float>& values);
+    void loadSpectrumFile (const juce::File& chosen, bool isSource);
+    void writeImpulseResponseFile (const juce::File& chosen);
+
     // Members in this order on purpose: it fixes construction and, reversed,
     // destruction. The attachments go before the controls they bind, and the
     // corner handle goes first.
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<juce::FileChooser> fileChooser; // the one open file dialog; a new one replaces it
     MurkwellAudioProcessor& audioProcessor;
 
     // Queued refreshes reach the editor through this; it is null once the editor goes.
@@ -99,12 +129,20 @@ public:
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, numParameters> sliderAttachments;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>, numParameters> buttonAttachments;
     bool destroying = false;
-    bool resizing = false;
-    int dragStartWidth = 0;
+    bool resizing = false;    // from a press on the corner handle to the next release
+    int dragStartWidth = 0;   // the width at that press
     juce::Image backgroundImage;
     CornerHandleTw cornerHandle;
 
 private:
+    void onRecordClicked (SpectrumSide side);
+    void clearSpectrum (SpectrumSide side);
+    void showSpectrumMenu (SpectrumSide side);
+    void onMenuResult (SpectrumSide side, int result);
+    void launchFileChooser (const juce::String& title, const juce::String& initialPath, const juce::String& patterns,
+                            int dialogFlags, std::function<void (const juce::File&)> onClosed);
+    void showAlertIfAny (const std::optional<FileAlert>& alert);
+
     void styleControls();
     void setUpLabels();
     juce::Slider& knob (int k);

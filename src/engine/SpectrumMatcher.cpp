@@ -144,9 +144,13 @@ void SpectrumMatcher::setSpectrum (std::vector<float> values, Spectrum& sum, int
     if (values.size() != (size_t) engine::nyquistBin)
         return;
 
-    // Bin 4096 keeps its value: a saved spectrum holds bins 0 to 4095 only.
     std::copy_n (values.begin(), engine::nyquistBin, sum.begin());
     engine::mirrorLowerHalf (sum.data());
+
+    // A saved spectrum holds bins 0 to 4095 only. Bin 4096 takes its neighbour's
+    // value: left as it was, it would be 0 in a fresh instance, and with both
+    // sides loaded the curve's 0 / 0 there would spread through the smoothing.
+    sum[(size_t) engine::nyquistBin] = values[(size_t) engine::nyquistBin - 1];
 
     blockCount = 1;
     rebuildNeeded.store (true);

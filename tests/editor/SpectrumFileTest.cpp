@@ -1,4 +1,5 @@
 #include "editor/SpectrumFile.h"
+#include "processor/PluginProcessor.h"
 #include "support/ScopedHome.h"
 #include "support/StoppedWorker.h"
 
@@ -306,4 +307,30 @@ TEST_F (SpectrumFileTest, ASideWithNothingRecordedCannotBeSaved)
         EXPECT_EQ (alert->title, "Spectrum Not Saved");
         EXPECT_EQ (path.loadFileAsString(), "kept");
     }
+}
+
+TEST_F (SpectrumFileTest, TwoLoadedFilesInAFreshInstanceDesignAFilterAtAnySmoothing)
+{
+    // The files hold no bin 4096; both sides loaded into an instance that never
+    // recorded must still give a finite curve there, or the smoothing spreads it.
+    const auto targetFile = file ("target.spectrum"), sourceFile = file ("source.spectrum");
+    ASSERT_TRUE (targetFile.replaceWithText (spectrumText ("48000", 2000, "0.90000000")));
+    ASSERT_TRUE (sourceFile.replaceWithText (spectrumText()));
+
+    MurkwellAudioProcessor processor;
+    auto& e = processor.spectrumMatcher;
+    stopWorker (e);
+    processor.getParameterByIndex (ParameterIndex::smooth).setValueNotifyingHost (0.1f);
+
+    ASSERT_TRUE (loadSpectrumFile (e, SpectrumSide::target, targetFile).loaded);
+    ASSERT_TRUE (loadSpectrumFile (e, SpectrumSide::source, sourceFile).loaded);
+    e.runWorkerPass();
+
+    const std::lock_guard<std::mutex> lock (e.mutex);
+    EXPECT_FALSE (e.rebuildNeeded) << "the design succeeded";
+    ASSERT_EQ (e.impulseResponse.size(), (size_t) e.irLength.load());
+    for (const auto bin : e.correctionCurve)
+        ASSERT_TRUE (std::isfinite (bin));
+    for (const auto sample : e.impulseResponse)
+        ASSERT_TRUE (std::isfinite (sample));
 }

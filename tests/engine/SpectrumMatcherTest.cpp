@@ -144,8 +144,6 @@ TEST (SpectrumMatcher, SetSpectrumTakesExactly4096ValuesAndMirrorsThem)
         auto& sum = target ? e.targetSum : e.sourceSum;
         auto& count = target ? e.targetBlockCount : e.sourceBlockCount;
         auto set = [&] (std::vector<float> v) { target ? e.setTargetSpectrum (std::move (v)) : e.setSourceSpectrum (std::move (v)); };
-        sum[4096] = 7.0f;
-
         for (const size_t wrongSize : { 4095u, 4097u, 0u })
         {
             e.rebuildNeeded = false;
@@ -163,7 +161,7 @@ TEST (SpectrumMatcher, SetSpectrumTakesExactly4096ValuesAndMirrorsThem)
         EXPECT_EQ (e.changeCounter, counter);
         EXPECT_EQ (sum[0], 10.0f);
         EXPECT_EQ (sum[4095], 4105.0f);
-        EXPECT_EQ (sum[4096], 7.0f);
+        EXPECT_EQ (sum[4096], sum[4095]) << "the bin no file holds takes its neighbour's value";
         for (int k = 1; k < 4096; ++k)
             ASSERT_EQ (sum[(size_t) (8192 - k)], sum[(size_t) k]);
     }

@@ -1,4 +1,5 @@
 #include "HostFixture.h"
+#include "HostWindow.h"
 
 #include "support/MessagePump.h"
 #include "support/ScopedHome.h"
@@ -10,46 +11,6 @@
 // on an X display. scripts/test.sh runs these under Xvfb with a window manager.
 namespace
 {
-bool haveDisplay()
-{
-    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
-// The host's own window around the plug-in's view. As a host does, it closes
-// the view before its window: the view's X window lives inside the host's.
-class HostWindow : public juce::Component
-{
-public:
-    explicit HostWindow (juce::AudioPluginInstance& plugin, bool alwaysOnTop = false)
-        : view (plugin.createEditorIfNeeded())
-    {
-        if (view == nullptr)
-            return;
-
-        setOpaque (true);
-        addAndMakeVisible (*view);
-        setSize (view->getWidth(), view->getHeight());
-        addToDesktop (0);
-        setAlwaysOnTop (alwaysOnTop);
-        setVisible (true);
-    }
-
-    ~HostWindow() override
-    {
-        view.reset();
-        removeFromDesktop();
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
-
-    juce::String xWindowId() const
-    {
-        return "0x" + juce::String::toHexString ((juce::pointer_sized_int) getPeer()->getNativeHandle());
-    }
-
-    std::unique_ptr<juce::AudioProcessorEditor> view;
-};
-
 // The host during playback: each block first applies its automation of every
 // parameter, then processes noise.
 class PlayingHost

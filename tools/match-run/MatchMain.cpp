@@ -1,9 +1,13 @@
 // Runs one match end to end in this process: records a target and a source,
-// auditions the designed filter on the source, writes the matched audio and
-// prints, per third-octave band, how far the source was from the target and how
-// far the matched audio is.
+// starting and stopping each recording by clicking the record buttons of the
+// plug-in's own editor (open offscreen), auditions the designed filter on the
+// source, writes the matched audio and a picture of the editor, and prints, per
+// third-octave band, how far the source was from the target and how far the
+// matched audio is.
 //
-//   varnelle-match [--target target.wav --source source.wav] [--out matched.wav]
+//   varnelle-match [--target target.wav --source source.wav] [--out matched.wav] [--picture editor.png]
+//
+// The picture goes beside the matched audio unless named: matched-editor.png.
 //
 // Without the two files it uses the default pair: pink noise through a peak and
 // a shelf as the target, the same noise plain as the source. Exits with 0 when
@@ -60,6 +64,28 @@ std::optional<Sound> readWav (const juce::File& file, juce::String& error)
                   reader->sampleRate };
     reader->read (&sound.audio, 0, (int) length, 0, true, true);
     return sound;
+}
+
+bool writePicture (const juce::File& file, const juce::Image& picture)
+{
+    juce::MemoryOutputStream png;
+
+    if (! juce::PNGImageFormat().writeImageToStream (picture, png))
+        return false;
+
+    const auto written = replaceFileWhole (file, png.getData(), png.getDataSize());
+
+    if (written.failed())
+        print ("Could not write \"" + file.getFullPathName() + "\": " + written.getErrorMessage());
+
+    return written.wasOk();
+}
+
+// The editor as the user sees it after the match, in the spectrum view.
+juce::Image pictureOf (MurkwellAudioProcessorEditor& editor)
+{
+    editor.refreshLabels();
+    return editor.createComponentSnapshot (editor.getLocalBounds());
 }
 
 bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
@@ -132,10 +158,14 @@ int main (int argc, char** argv)
     const auto targetPath = argumentAfter (args, "--target"), sourcePath = argumentAfter (args, "--source");
     const auto outPath = argumentAfter (args, "--out");
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (outPath.isEmpty() ? "matched.wav" : outPath);
+    const auto picturePath = argumentAfter (args, "--picture");
+    const auto picture = picturePath.isEmpty()
+                           ? out.getSiblingFile (out.getFileNameWithoutExtension() + "-editor.png")
+                           : juce::File::getCurrentWorkingDirectory().getChildFile (picturePath);
 
     if (targetPath.isEmpty() != sourcePath.isEmpty() || args.contains ("--help"))
     {
-        print ("usage: varnelle-match [--target target.wav --source source.wav] [--out matched.wav]");
+        print ("usage: varnelle-match [--target target.wav --source source.wav] [--out matched.wav] [--picture editor.png]");
         return 1;
     }
 
@@ -176,7 +206,8 @@ int main (int argc, char** argv)
     print ("  source: " + source.name + ", " + juce::String (source.audio.getNumSamples() / source.sampleRate, 1) + " s");
 
     MatchSession session (target.sampleRate);
-    EngineFlagButtons buttons (session.processor());
+    MurkwellAudioProcessorEditor editor (session.processor());
+    RecordButtons buttons (editor);
 
     const auto targetFrames = session.record (SpectrumSide::target, target.audio, buttons);
     const auto sourceFrames = session.record (SpectrumSide::source, source.audio, buttons);
@@ -197,5 +228,10 @@ int main (int argc, char** argv)
         return 2;
 
     print ("  matched audio (\"AUDITION IR\" on): " + out.getFullPathName());
+
+    if (! writePicture (picture, pictureOf (editor)))
+        return 2;
+
+    print ("  the editor: " + picture.getFullPathName());
     return printBands (target, source, matched) ? 0 : 3;
 }

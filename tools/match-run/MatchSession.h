@@ -4,7 +4,8 @@
 
 // One plug-in instance in this process, driven the way a host drives it: blocks
 // of 512 samples at one rate, on the thread that runs JUCE's messages (the
-// caller's). Recording starts and stops through RecordButtons, as a user does it.
+// caller's). Recording starts and stops through the editor's record buttons,
+// clicked as a user clicks them.
 class MatchSession
 {
 public:

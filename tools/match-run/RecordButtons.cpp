@@ -1,17 +1,26 @@
 #include "RecordButtons.h"
 
-void EngineFlagButtons::click (SpectrumSide side)
+namespace
 {
-    auto& on = side == SpectrumSide::target ? targetOn : sourceOn;
-    auto& other = side == SpectrumSide::target ? sourceOn : targetOn;
-    on = ! on;
-    other = false;
+juce::MouseEvent leftButtonEvent (juce::Component& component)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                             juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &component,
+                             &component, now, centre, now, 1, false);
+}
+} // namespace
 
-    processor.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (0.0f);
-    processor.getParameterByIndex (ParameterIndex::live).setValueNotifyingHost (0.0f);
+void RecordButtons::click (SpectrumSide side)
+{
+    // As the window's mouse would reach it: through the component.
+    juce::Component& button = side == SpectrumSide::target ? editor.targetButton : editor.sourceButton;
+    const auto event = leftButtonEvent (button);
 
-    auto& engine = processor.spectrumMatcher;
-    engine.fifoPos = 0;
-    engine.recordTarget = targetOn;
-    engine.recordSource = sourceOn;
+    // The button clicks on the release of a press that it saw.
+    button.mouseDown (event);
+    button.mouseUp (event);
 }

@@ -1,28 +1,18 @@
 #pragma once
 
-#include "editor/SpectrumFile.h"
-#include "processor/PluginProcessor.h"
+#include "editor/PluginEditor.h"
 
-// The two record toggles, "TARGET" and "SOURCE", as a match run presses them: a
-// click starts that side's recording, the next click on it stops it.
+// The editor's two record toggles, "TARGET" and "SOURCE", clicked as a user
+// clicks them: pressed and released with the left mouse button, so that JUCE's
+// button toggles itself and runs the editor's action. A click starts that side's
+// recording, the next click on it stops it. Message thread.
 class RecordButtons
 {
 public:
-    virtual ~RecordButtons() = default;
-    virtual void click (SpectrumSide side) = 0;
-};
+    explicit RecordButtons (MurkwellAudioProcessorEditor& editorToClick) : editor (editorToClick) {}
 
-// Stands in for the editor's buttons: sets on the processor what a click on a
-// record toggle sets ("Audition" and "Live" off, the capture restarted, the
-// recording flags), without an editor.
-class EngineFlagButtons : public RecordButtons
-{
-public:
-    explicit EngineFlagButtons (MurkwellAudioProcessor& processorToDrive) : processor (processorToDrive) {}
-
-    void click (SpectrumSide side) override;
+    void click (SpectrumSide side);
 
 private:
-    MurkwellAudioProcessor& processor;
-    bool targetOn = false, sourceOn = false;
+    MurkwellAudioProcessorEditor& editor;
 };
