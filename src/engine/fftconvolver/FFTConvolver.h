@@ -61,8 +61,9 @@ public:
     static constexpr size_t maximumBlockSize = 1024;
 
     // Calls of at least this many samples make the blocks as long as the calls,
-    // up to the largest.
-    static constexpr size_t minimumCallBlockSize = 128;
+    // up to the largest; for shorter ones, convolving the first taps directly
+    // costs less than transforming such short blocks.
+    static constexpr size_t minimumCallBlockSize = 64;
     static constexpr size_t maximumCallBlockSize = 4096;
 
 private:

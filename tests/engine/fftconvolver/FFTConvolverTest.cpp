@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P (Lengths, ConvolverAgainstDirect, ::testing::Combine (:
     ResponseCase { 8192, 64, 128, 128 }, ResponseCase { 8192, 64, 512, 512 }, ResponseCase { 8192, 64, 1536, 512 },
     ResponseCase { 8192, 64, 2048, 2048 }, ResponseCase { 8192, 64, 8192, 4096 }, ResponseCase { 20000, 64, 1024, 1024 },
     ResponseCase { 3001, 64, 4096, 4096 }, ResponseCase { 64, 64, 1024, 64 }, ResponseCase { 8192, 64, 480, 64 },
-    ResponseCase { 8192, 64, 441, 64 }, ResponseCase { 8192, 64, 64, 64 }),
+    ResponseCase { 8192, 64, 441, 64 }, ResponseCase { 8192, 64, 64, 64 }, ResponseCase { 8192, 64, 32, 64 }),
     ::testing::ValuesIn (runnableKernels())), caseAndKernels);
 
 TEST (FFTConvolver, ResultDoesNotDependOnTheSplitIntoCalls)
