@@ -239,6 +239,10 @@ void SpectrumMatcher::process (juce::AudioBuffer<float>& buffer)
     if (numSamples <= 0 || buffer.getNumChannels() <= 0)
         return;
 
+    // New convolvers, planned for the blocks the host now sends.
+    if (hostBlockSizes.observe (numSamples))
+        rebuildNeeded.store (true);
+
     const bool recording = recordTarget.load() || recordSource.load();
 
     if (recording || liveEnabled.load())
@@ -391,8 +395,12 @@ void SpectrumMatcher::rebuild()
     auto left = std::make_shared<fftconvolver::FFTConvolver>();
     auto right = std::make_shared<fftconvolver::FFTConvolver>();
 
+    const auto callSizeHint = hostBlockSizes.callSizeHint();
+
     for (auto* convolver : { left.get(), right.get() })
     {
+        convolver->setCallSizeHint (callSizeHint);
+
         if (impulseResponse.empty())
             convolver->init ((size_t) engine::convolverBlockSize, &unitImpulse, 1);
         else

@@ -1,4 +1,5 @@
 #include "engine/SpectrumMatcher.h"
+#include "support/MatchableSpectra.h"
 #include "support/RandomSignal.h"
 #include "support/StoppedWorker.h"
 
@@ -154,4 +155,59 @@ TEST_F (AuditionTest, ReplacedConvolversAreFreedByTheWorkerOnceNoBlockHoldsThem)
     e.convolvers.install (convolverOf ({ 0.25f }), convolverOf ({ 0.25f }));
     e.convolvers.releaseRetired();
     EXPECT_EQ (e.convolvers.numRetired(), 0u);
+}
+
+// The worker plans each new pair for the blocks the host announces and sends,
+// and the host's blocks come out as the same convolution, whatever the plan.
+TEST_F (AuditionTest, ConvolversArePlannedForTheHostsBlocks)
+{
+    testsupport::giveMatchableSpectra (e);
+
+    struct Step
+    {
+        int announced;          // 0: no prepareToPlay
+        int block;
+        size_t planned;
+        const char* why;
+    };
+
+    const Step steps[] {
+        { 512, 512, 512, "as announced" },
+        { 0, 441, 64, "odd blocks: the plan of the engine's own block size" },
+        { 2048, 2048, 2048, "a new buffer size" },
+        { 2048, 256, 256, "smaller blocks than announced" },
+    };
+
+    for (const auto& step : steps)
+    {
+        if (step.announced > 0)
+            e.prepareForBlocks (step.announced);
+
+        for (int i = 0; i < 32; ++i)
+        {
+            juce::AudioBuffer<float> block (2, step.block);
+            block.clear();
+            e.process (block);
+        }
+
+        e.runWorkerPass();
+        ASSERT_FALSE (e.impulseResponse.empty());
+        EXPECT_EQ (e.convolvers.leftConvolver->plannedBlockSize(), step.planned) << step.why;
+        EXPECT_EQ (e.convolvers.rightConvolver->plannedBlockSize(), step.planned) << step.why;
+
+        auto reference = convolverOf (e.impulseResponse);
+        const auto input = noiseBuffer (2, step.block * 20, 31);
+        auto expected = input;
+        reference->process (expected.getReadPointer (0), expected.getWritePointer (0), (size_t) expected.getNumSamples());
+        auto output = input;
+
+        for (int start = 0; start < output.getNumSamples(); start += step.block)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, step.block);
+            e.process (view);
+        }
+
+        EXPECT_LT (largestDifference (output, expected, 0), 1e-5f * expected.getRMSLevel (0, 0, expected.getNumSamples()))
+            << step.why;
+    }
 }

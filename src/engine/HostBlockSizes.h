@@ -1,0 +1,49 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+// Learns how the host cuts its audio into blocks, so that the worker can plan
+// each new convolver for it (FFTConvolver::setCallSizeHint).
+//
+// A convolver's plan depends only on the alignment of the calls: the largest
+// power of two that divides every block's length (up to maximumAlignment).
+// prepareToPlay's maximum block size gives the first guess; the blocks the
+// audio thread then sees correct it, a window of 32 non-empty blocks at a time.
+// A smaller alignment than the current one takes effect at the end of the
+// window that showed it, since the current plan cuts the host's blocks; a larger
+// one only once it has held for 4 windows in a row, so that a host that splits a
+// block now and then does not have the convolvers rebuilt back and forth.
+//
+// Threads: `prepare` on the message thread (prepareToPlay), `observe` on the
+// audio thread, `callSizeHint` on the worker. The window's counts belong to the
+// audio thread; what the others share with it is atomic.
+class HostBlockSizes
+{
+public:
+    static constexpr size_t maximumAlignment = 4096;
+
+    // Message thread: the host's announced maximum block size. Restarts the
+    // learning; true when the hint changed.
+    bool prepare (int maximumBlockSize) noexcept;
+
+    // Audio thread, every block: allocates nothing, takes no lock. True when the hint changed.
+    bool observe (int numSamples) noexcept;
+
+    // The alignment of the host's blocks; 0 until the host announced or sent one.
+    size_t callSizeHint() const noexcept  { return hint.load(); }
+
+private:
+    static constexpr int windowLength = 32;
+    static constexpr int windowsToRise = 4;
+
+    bool publish (size_t alignment) noexcept  { return hint.exchange (alignment) != alignment; }
+
+    std::atomic<size_t> hint { 0 };                 // prepare and observe write; the worker reads
+    std::atomic<bool> restartRequested { false };   // prepare sets; observe clears
+
+    int windowBlocks = 0;                           // audio thread, as all below
+    size_t windowAlignment = maximumAlignment;
+    int risingWindows = 0;
+    size_t risingAlignment = maximumAlignment;
+};
