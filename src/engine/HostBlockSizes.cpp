@@ -46,7 +46,7 @@ bool HostBlockSizes::observe (int numSamples) noexcept
     const auto seen = windowAlignment;
     windowBlocks = 0;
     windowAlignment = maximumAlignment;
-    const auto current = hint.load();
+    const auto current = alignment.load();
 
     if (seen == current)
     {

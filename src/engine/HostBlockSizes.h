@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/fftconvolver/FFTConvolver.h"
+
 #include <atomic>
 #include <cstddef>
 
@@ -7,7 +9,9 @@
 // each new convolver for it (FFTConvolver::setCallSizeHint).
 //
 // A convolver's plan depends only on the alignment of the calls: the largest
-// power of two that divides every block's length (up to maximumAlignment).
+// power of two that divides every block's length (up to maximumAlignment), and
+// only once it reaches the convolver's minimumCallBlockSize; a change below that
+// asks for no new convolvers.
 // prepareToPlay's maximum block size gives the first guess; the blocks the
 // audio thread then sees correct it, a window of 32 non-empty blocks at a time.
 // A smaller alignment than the current one takes effect at the end of the
@@ -30,16 +34,22 @@ public:
     // Audio thread, every block: allocates nothing, takes no lock. True when the hint changed.
     bool observe (int numSamples) noexcept;
 
-    // The alignment of the host's blocks; 0 until the host announced or sent one.
-    size_t callSizeHint() const noexcept  { return hint.load(); }
+    // What the worker passes to FFTConvolver::setCallSizeHint: the alignment of
+    // the host's blocks, or 0 while unknown or too small to plan for.
+    size_t callSizeHint() const noexcept  { return hintFor (alignment.load()); }
 
 private:
     static constexpr int windowLength = 32;
     static constexpr int windowsToRise = 4;
 
-    bool publish (size_t alignment) noexcept  { return hint.exchange (alignment) != alignment; }
+    static size_t hintFor (size_t blocksAlignment) noexcept
+    {
+        return blocksAlignment >= fftconvolver::FFTConvolver::minimumCallBlockSize ? blocksAlignment : 0;
+    }
 
-    std::atomic<size_t> hint { 0 };                 // prepare and observe write; the worker reads
+    bool publish (size_t newAlignment) noexcept  { return hintFor (alignment.exchange (newAlignment)) != hintFor (newAlignment); }
+
+    std::atomic<size_t> alignment { 0 };            // 0 until known; prepare and observe write, the worker reads
     std::atomic<bool> restartRequested { false };   // prepare sets; observe clears
 
     int windowBlocks = 0;                           // audio thread, as all below

@@ -36,11 +36,12 @@ TEST (HostBlockSizes, AlignmentOfTheBlocksTheConvolversGet)
     const Case cases[] {
         { 512, 512, "a power of two" },
         { 1536, 512, "three blocks of 512" },
-        { 480, 32, "a 10 ms buffer at 48 kHz" },
-        { 441, 1, "odd" },
+        { 64, 64, "the smallest worth a plan of its own" },
+        { 480, 0, "a 10 ms buffer at 48 kHz: multiples of 32 only" },
+        { 441, 0, "odd" },
         { 8192, HostBlockSizes::maximumAlignment, "capped" },
-        { 20000, 32, "the longest block the engine passes whole" },
-        { 32768, 32, "longer blocks go in pieces of 20000" },
+        { 20000, 0, "the longest block the engine passes whole: multiples of 32" },
+        { 32768, 0, "longer blocks go in pieces of 20000" },
     };
 
     for (const auto& c : cases)
@@ -68,7 +69,7 @@ TEST (HostBlockSizes, SmallerAlignmentAtOnceLargerOnlyOnceItHolds)
 
     // One split buffer makes its window unaligned, and the plan follows at once.
     EXPECT_TRUE (feed (sizes, { 137, 119 }).changed || feed (sizes, { 256 }, 30).changed);
-    EXPECT_EQ (sizes.callSizeHint(), 1u);
+    EXPECT_EQ (sizes.callSizeHint(), 0u);
 
     // Back to whole buffers: four clean windows before the plan rises again.
     EXPECT_FALSE (feed (sizes, { 256 }, 4 * 32 - 1).changed);
@@ -86,6 +87,16 @@ TEST (HostBlockSizes, PrepareRestartsTheWindow)
     EXPECT_EQ (feed (sizes, { 128 }).hint, 128u);
 
     EXPECT_TRUE (sizes.prepare (0)); // no announcement: unknown until a window is seen
+    EXPECT_EQ (sizes.callSizeHint(), 0u);
+}
+
+// Between blocks too short or unaligned to plan for, the plan stays as it is:
+// no new convolvers.
+TEST (HostBlockSizes, NoChangeBelowTheSmallestPlan)
+{
+    HostBlockSizes sizes;
+    EXPECT_FALSE (sizes.prepare (32));
+    EXPECT_FALSE (feed (sizes, { 441, 17, 1, 480, 63 }, 64).changed);
     EXPECT_EQ (sizes.callSizeHint(), 0u);
 }
 } // namespace
