@@ -16,6 +16,9 @@
 // (FFTConvolver), against UniformReference, the textbook uniformly partitioned
 // convolver with its partition equal to the host's block, on our own FFT and
 // kernel table (UniformReference) and on JUCE's FFT (UniformReferenceJuceFFT).
+// Its last column is the convolver told the host's block, with every block
+// cut in two calls (FFTConvolverForBlockCut): the cost of a host that splits
+// its blocks, until the worker replans.
 //
 // ./varnelle_benchmarks --benchmark_repetitions=5
 // (with repetitions, the tables take each figure's median.)
@@ -89,6 +92,22 @@ struct OurConvolverForBlock
 
     void process (const float* in, float* out, size_t n)  { convolver.process (in, out, n); }
     fftconvolver::FFTConvolver convolver;
+};
+
+// Told the host's block, but every block comes cut in two uneven calls: what
+// the convolver costs until the worker replans it for a host that splits blocks.
+struct OurConvolverCutBlocks : OurConvolverForBlock
+{
+    static constexpr const char* name = "FFTConvolverForBlockCut";
+
+    using OurConvolverForBlock::OurConvolverForBlock;
+
+    void process (const float* in, float* out, size_t n)
+    {
+        const auto first = n / 2 - 3;
+        convolver.process (in, out, first);
+        convolver.process (in + first, out + first, n - first);
+    }
 };
 
 // The textbook convolver at the host's block, on our FFT and the same kernel
@@ -324,22 +343,23 @@ public:
 
         std::printf ("\nns per sample; ratios to the uniform reference with partition = host block,\n"
                      "on our FFT (same path) and on JUCE's FFT\n");
-        std::printf ("%6s %6s %5s | %-21s | %-21s | %9s | %8s %8s %8s | %9s %8s\n", "taps", "block", "path",
+        std::printf ("%6s %6s %5s | %-21s | %-21s | %9s | %8s %8s %8s | %9s %8s | %9s\n", "taps", "block", "path",
                      "for block mean/worst", "blocks of 64 mean/worst", "reference",
-                     "xref", "64/xref", "worst/mean", "JUCE ref", "xJUCEref");
+                     "xref", "64/xref", "worst/mean", "JUCE ref", "xJUCEref", "cut mean");
 
         forEachRow (plannedLengths, plannedHostBlockSizes, [this] (size_t taps, size_t block, const Kernels* kernels)
         {
             const auto ours = find (engineLabel (OurConvolverForBlock::name, kernels), taps, block);
             const auto today = find (engineLabel (OurConvolver::name, kernels), taps, block);
+            const auto cut = find (engineLabel (OurConvolverCutBlocks::name, kernels), taps, block);
             const auto reference = find (engineLabel (OwnFFTReference::name, kernels), taps, block);
             const auto juceReference = find (JuceFFTReference::name, taps, block);
 
             if (ours.mean > 0.0)
-                std::printf ("%6zu %6zu %5s | %9.2f %9.2f   | %9.2f %9.2f   | %9.2f | %8.2f %8.2f %8.2f | %9.2f %8.2f\n",
+                std::printf ("%6zu %6zu %5s | %9.2f %9.2f   | %9.2f %9.2f   | %9.2f | %8.2f %8.2f %8.2f | %9.2f %8.2f | %9.2f\n",
                              taps, block, kernels->name, ours.mean, ours.worst, today.mean, today.worst,
                              reference.mean, ours.mean / reference.mean, today.mean / reference.mean,
-                             ours.worst / ours.mean, juceReference.mean, ours.mean / juceReference.mean);
+                             ours.worst / ours.mean, juceReference.mean, ours.mean / juceReference.mean, cut.mean);
         });
     }
 
@@ -413,6 +433,7 @@ int main (int argc, char** argv)
     {
         registerEngine<OurConvolver> (kernels, both);
         registerEngine<OurConvolverForBlock> (kernels, hostBlockTable);
+        registerEngine<OurConvolverCutBlocks> (kernels, hostBlockTable);
         registerEngine<OwnFFTReference> (kernels, hostBlockTable);
     }
 
