@@ -32,21 +32,26 @@ bool HostBlockSizes::observe (int numSamples) noexcept
     {
         windowBlocks = 0;
         windowAlignment = maximumAlignment;
+        cutBlocks = 0;
         risingWindows = 0;
     }
 
     if (numSamples <= 0)
         return false;
 
-    windowAlignment = std::min (windowAlignment, alignmentOf (numSamples));
+    const auto current = alignment.load();
+    const auto blockAlignment = alignmentOf (numSamples);
+    windowAlignment = std::min (windowAlignment, blockAlignment);
+    cutBlocks += blockAlignment < current ? 1 : 0;
 
     if (++windowBlocks < windowLength)
         return false;
 
     const auto seen = windowAlignment;
+    const auto cut = cutBlocks;
     windowBlocks = 0;
     windowAlignment = maximumAlignment;
-    const auto current = alignment.load();
+    cutBlocks = 0;
 
     if (seen == current)
     {
@@ -57,7 +62,7 @@ bool HostBlockSizes::observe (int numSamples) noexcept
     if (current == 0 || seen < current)
     {
         risingWindows = 0;
-        return publish (seen);
+        return (current == 0 || cut >= cutBlocksToFall) && publish (seen);
     }
 
     risingAlignment = risingWindows == 0 ? seen : std::min (risingAlignment, seen);

@@ -14,10 +14,12 @@
 // asks for no new convolvers.
 // prepareToPlay's maximum block size gives the first guess; the blocks the
 // audio thread then sees correct it, a window of 32 non-empty blocks at a time.
-// A smaller alignment than the current one takes effect at the end of the
-// window that showed it, since the current plan cuts the host's blocks; a larger
-// one only once it has held for 4 windows in a row, so that a host that splits a
-// block now and then does not have the convolvers rebuilt back and forth.
+// A smaller alignment than the current one takes effect at the end of a window
+// in which at least 4 blocks had it, since the current plan cuts those blocks
+// and a cut block costs about two whole ones; fewer cost less than new
+// convolvers. A larger alignment takes effect only once it has held for 4
+// windows in a row. So a host that splits a block now and then keeps its plan,
+// and none has its convolvers rebuilt back and forth.
 //
 // Threads: `prepare` on the message thread (prepareToPlay), `observe` on the
 // audio thread, `callSizeHint` on the worker. The window's counts belong to the
@@ -41,6 +43,7 @@ public:
 private:
     static constexpr int windowLength = 32;
     static constexpr int windowsToRise = 4;
+    static constexpr int cutBlocksToFall = 4;
 
     static size_t hintFor (size_t blocksAlignment) noexcept
     {
@@ -54,6 +57,7 @@ private:
 
     int windowBlocks = 0;                           // audio thread, as all below
     size_t windowAlignment = maximumAlignment;
+    int cutBlocks = 0;                              // blocks of the window that the current plan cuts
     int risingWindows = 0;
     size_t risingAlignment = maximumAlignment;
 };

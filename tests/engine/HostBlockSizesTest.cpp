@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -67,8 +68,19 @@ TEST (HostBlockSizes, SmallerAlignmentAtOnceLargerOnlyOnceItHolds)
     // Empty blocks count for nothing.
     EXPECT_FALSE (feed (sizes, { 0, 256 }, 64).changed);
 
-    // One split buffer makes its window unaligned, and the plan follows at once.
-    EXPECT_TRUE (feed (sizes, { 137, 119 }).changed || feed (sizes, { 256 }, 30).changed);
+    // A buffer split now and then is cheaper to take cut than new convolvers...
+    auto windowWithCuts = [] (size_t cut)
+    {
+        std::vector<int> blocks (32, 256);
+        std::fill_n (blocks.begin(), cut, 137);
+        return blocks;
+    };
+
+    EXPECT_FALSE (feed (sizes, windowWithCuts (3), 3).changed);
+    EXPECT_EQ (sizes.callSizeHint(), 256u);
+
+    // ...but four in a window are not: the plan follows at the window's end.
+    EXPECT_TRUE (feed (sizes, windowWithCuts (4)).changed);
     EXPECT_EQ (sizes.callSizeHint(), 0u);
 
     // Back to whole buffers: four clean windows before the plan rises again.

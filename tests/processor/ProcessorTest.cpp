@@ -252,7 +252,7 @@ TEST (Processor, ProcessBlockStaysRealtimeWhileTheHostChangesItsBlockSize)
         for (int round = 0; round < 300; ++round)
         {
             const int odd[] = { 0, 1, host.block + 7, 30000 };
-            const auto length = round % 10 == 9 ? odd[(round / 10) % 4] : host.block;
+            const auto length = round % 5 == 4 ? odd[(round / 5) % 4] : host.block;
             juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
 
             processProbed (p, view, counts);

@@ -21,6 +21,7 @@ void BlockHead::init (size_t partitionSize, size_t partitionCount, const float* 
     workRe.assign (size, 0.0f);
     workIm.assign (size, 0.0f);
     recent.assign (2 * size + maximumDirectGroup, 0.0f);
+    piece.assign (2 * size, 0.0f);
     blockOutput.assign (size, 0.0f);
     earlier.assign (size, 0.0f);
     earlierReady = false;
@@ -68,6 +69,12 @@ void BlockHead::process (const float* input, float* output, size_t length, size_
         return;
     }
 
+    if (length >= shortestTransformedPiece)
+    {
+        transformPiece (output, inBlock, length);
+        return;
+    }
+
     if (! earlierReady)
         addEarlierBlocks();
 
@@ -102,6 +109,24 @@ void BlockHead::completeBlock (float* output, size_t inBlock)
     std::copy (recent.begin() + (std::ptrdiff_t) size, recent.begin() + (std::ptrdiff_t) (2 * size), recent.begin());
     earlierReady = false;
     block = (block + 1) % count;
+}
+
+// The block's slot takes the spectrum of the window so far; the completed block
+// overwrites it. The full product sum is then exact for the samples that have
+// arrived. The missing ones would not reach them, but stale samples in their
+// place would spread a NaN that the response had long let go of.
+void BlockHead::transformPiece (float* output, size_t inBlock, size_t length)
+{
+    const auto arrived = size + inBlock + length;
+    std::copy (recent.begin(), recent.begin() + (std::ptrdiff_t) arrived, piece.begin());
+    std::fill (piece.begin() + (std::ptrdiff_t) arrived, piece.end(), 0.0f);
+
+    auto* slot = inputSpectra.data() + 2 * size * block;
+    fft->forward (piece.data(), slot, slot + size, workRe.data(), workIm.data());
+    kernels->sumOfProducts (inputSpectra.data(), block, partitionSpectra.data(), count, size,
+                            sumRe.data(), sumIm.data(), 0, size);
+    transformBack (blockOutput.data());
+    std::copy_n (blockOutput.begin() + (std::ptrdiff_t) inBlock, length, output);
 }
 
 // The current block's slot still holds the spectrum that fell out of the delay

@@ -15,12 +15,14 @@ namespace fftconvolver
 // overlap-save convolution with a frequency-domain delay line, whose job runs
 // as soon as a block is complete, so its output costs no latency.
 //
-// A block that a call leaves incomplete still gets its output at once: the
+// A block that a call leaves incomplete still gets its output at once. A long
+// piece is transformed with the block's missing samples as silence, which is
+// exact for the samples that have arrived. A short one costs less directly: the
 // partitions after the first add what earlier blocks contribute (one inverse
 // transform, worked out the first time the block is cut), and the first
 // partition is convolved directly for the samples that cannot wait. When the
-// block completes, its transform then adds the first partition's share of the
-// rest. Either way the result is the same convolution, up to rounding.
+// block completes, its transform gives the rest. Either way the result is the
+// same convolution, up to rounding.
 //
 // `init` allocates everything; `process` neither allocates nor locks.
 class BlockHead
@@ -37,8 +39,14 @@ public:
 
     size_t partitionSize() const  { return size; }
 
+    // Pieces of a block at least this long are transformed rather than convolved
+    // directly: a transform costs about as much as this many samples' direct
+    // convolution with the first partition, whatever the partition size.
+    static constexpr size_t shortestTransformedPiece = 128;
+
 private:
     void completeBlock (float* output, size_t inBlock);
+    void transformPiece (float* output, size_t inBlock, size_t length);
     void addEarlierBlocks();
     void transformBack (float* secondHalf);
 
@@ -50,6 +58,7 @@ private:
     CacheLineVector<float> inputSpectra;       // delay line: block j's spectrum in slot j % count
     CacheLineVector<float> sumRe, sumIm, workRe, workIm;
     CacheLineVector<float> recent;             // the previous block, the current one, maximumDirectGroup spare
+    CacheLineVector<float> piece;              // a cut block's window, its missing samples silent
     CacheLineVector<float> blockOutput;        // the newest inverse transform's second half
     CacheLineVector<float> earlier;            // what earlier blocks add to the current one, once worked out
     std::vector<float> splatTaps;              // the first partition, each tap four times, for the direct kernel

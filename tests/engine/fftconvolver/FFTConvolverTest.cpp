@@ -289,12 +289,17 @@ TEST (FFTConvolver, RecoversFromANaNInTheInput)
     auto clean = x;
     x[1000] = std::numeric_limits<float>::quiet_NaN();
     clean[1000] = 0.0f;
-    const std::vector<size_t> calls (x.size() / 100, 100);
 
+    // Blocks of 512 cut by calls of 300: pieces long enough to be transformed.
     for (const auto* kernels : runnableKernels())
+    for (size_t hint : { 0u, 512u })
     {
-        SCOPED_TRACE (kernels->name);
+        SCOPED_TRACE (std::string (kernels->name) + ", blocks of " + std::to_string (hint));
+        const auto call = hint == 0 ? 100u : 300u;
+        const std::vector<size_t> calls (x.size() / call, call);
         FFTConvolver spoilt, reference;
+        spoilt.setCallSizeHint (hint);
+        reference.setCallSizeHint (hint);
         spoilt.init (64, h.data(), h.size(), *kernels);
         reference.init (64, h.data(), h.size(), *kernels);
         const auto y = convolveInCalls (spoilt, x, calls);
