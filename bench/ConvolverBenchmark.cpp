@@ -10,10 +10,21 @@
 // medians keep out the machine's interruptions, which on a shared machine can
 // dwarf the work itself. A table of ratios against both references follows.
 //
-// ./varnelle_benchmarks --benchmark_repetitions=3
-// (with repetitions, the table takes each figure's lowest.)
+// A second table follows the host's block size from 32 to 2048: the convolver
+// told the host's block (FFTConvolverForBlock) and the convolver as the engine
+// used it before, planned for blocks of 64 whatever the host sends
+// (FFTConvolver), against UniformReference, the textbook uniformly partitioned
+// convolver with its partition equal to the host's block, on our own FFT and
+// kernel table (UniformReference) and on JUCE's FFT (UniformReferenceJuceFFT).
+// Its last column is the convolver told the host's block, with every block
+// cut in two calls (FFTConvolverForBlockCut): the cost of a host that splits
+// its blocks, until the worker replans.
+//
+// ./varnelle_benchmarks --benchmark_repetitions=5
+// (with repetitions, the tables take each figure's median.)
 #include "engine/fftconvolver/DirectConvolver.h"
 #include "engine/fftconvolver/FFTConvolver.h"
+#include "UniformReference.h"
 #include "support/RandomSignal.h"
 #include "support/RunnableKernels.h"
 
@@ -25,6 +36,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,6 +48,8 @@ constexpr size_t engineBlockSize = 64;             // what the engine passes to 
 constexpr size_t schedulePeriod = 16384;           // samples; a multiple of every level's period
 constexpr size_t impulseResponseLengths[] { 1024, 2048, 4096, 8192 };
 constexpr size_t hostBlockSizes[] { 64, 256, 512 };
+constexpr size_t plannedLengths[] { 1024, 8192 };
+constexpr size_t plannedHostBlockSizes[] { 32, 64, 128, 256, 512, 1024, 2048 };
 
 using testsupport::randomSignal;
 
@@ -56,7 +70,7 @@ struct OurConvolver
 {
     static constexpr const char* name = "FFTConvolver";
 
-    OurConvolver (const std::vector<float>& h, const Kernels* kernels)
+    OurConvolver (const std::vector<float>& h, const Kernels* kernels, size_t)
     {
         convolver.init (engineBlockSize, h.data(), h.size(), *kernels);
     }
@@ -65,10 +79,82 @@ struct OurConvolver
     fftconvolver::FFTConvolver convolver;
 };
 
+// Told that the host calls with blocks of the benchmark's size.
+struct OurConvolverForBlock
+{
+    static constexpr const char* name = "FFTConvolverForBlock";
+
+    OurConvolverForBlock (const std::vector<float>& h, const Kernels* kernels, size_t block)
+    {
+        convolver.setCallSizeHint (block);
+        convolver.init (engineBlockSize, h.data(), h.size(), *kernels);
+    }
+
+    void process (const float* in, float* out, size_t n)  { convolver.process (in, out, n); }
+    fftconvolver::FFTConvolver convolver;
+};
+
+// Told the host's block, but every block comes cut in two uneven calls: what
+// the convolver costs until the worker replans it for a host that splits blocks.
+struct OurConvolverCutBlocks : OurConvolverForBlock
+{
+    static constexpr const char* name = "FFTConvolverForBlockCut";
+
+    using OurConvolverForBlock::OurConvolverForBlock;
+
+    void process (const float* in, float* out, size_t n)
+    {
+        const auto first = n / 2 - 3;
+        convolver.process (in, out, first);
+        convolver.process (in + first, out + first, n - first);
+    }
+};
+
+// The textbook convolver at the host's block, on our FFT and the same kernel
+// table as the convolver it is set against: the two differ only in the algorithm.
+template <typename Transform>
+struct Reference
+{
+    template <typename... TransformArgs>
+    Reference (const std::vector<float>& h, size_t block, TransformArgs&&... transformArgs)
+        : convolver (h, block, transformArgs...)
+    {
+        // An impulse must come back as the response.
+        std::vector<float> in (block, 0.0f), out (block);
+        in[0] = 1.0f;
+        convolver.process (in.data(), out.data(), block);
+        active = true;
+
+        for (size_t i = 0; i < std::min (block, h.size()); ++i)
+            active = active && std::abs (out[i] - h[i]) < 1e-4f;
+    }
+
+    void process (const float* in, float* out, size_t n)  { convolver.process (in, out, n); }
+    UniformReference<Transform> convolver;
+    bool active = false;
+};
+
+struct OwnFFTReference : Reference<OwnTransform>
+{
+    static constexpr const char* name = "UniformReference";
+
+    OwnFFTReference (const std::vector<float>& h, const Kernels* kernels, size_t block)
+        : Reference (h, block, *kernels) {}
+};
+
+// The same on JUCE's FFT; runs once, for all kernel tables.
+struct JuceFFTReference : Reference<JuceTransform>
+{
+    static constexpr const char* name = "UniformReferenceJuceFFT";
+
+    JuceFFTReference (const std::vector<float>& h, const Kernels*, size_t block)
+        : Reference (h, block) {}
+};
+
 struct DirectForm
 {
     static constexpr const char* name = "DirectForm";
-    DirectForm (const std::vector<float>& h, const Kernels* kernels)  { convolver.init (h.data(), h.size(), *kernels); }
+    DirectForm (const std::vector<float>& h, const Kernels* kernels, size_t)  { convolver.init (h.data(), h.size(), *kernels); }
     void process (const float* in, float* out, size_t n)  { convolver.process (in, out, n); }
     fftconvolver::DirectConvolver convolver;
 };
@@ -79,7 +165,7 @@ struct JuceConvolution
 {
     static constexpr const char* name = "JuceConvolution";
 
-    JuceConvolution (const std::vector<float>& h, const Kernels*)
+    JuceConvolution (const std::vector<float>& h, const Kernels*, size_t)
     {
         convolution.prepare ({ sampleRate, (juce::uint32) engineBlockSize, 1 });
         juce::AudioBuffer<float> buffer (1, (int) h.size());
@@ -135,11 +221,13 @@ template <typename Engine>
 bool isReady (const Engine&) { return true; }
 
 bool isReady (const JuceConvolution& engine) { return engine.active; }
+template <typename Transform>
+bool isReady (const Reference<Transform>& engine) { return engine.active; }
 
 template <typename Engine>
 void convolverBenchmark (benchmark::State& state, const Kernels* kernels, size_t taps, size_t block)
 {
-    Engine engine (impulseResponse (taps), kernels);
+    Engine engine (impulseResponse (taps), kernels, block);
 
     if (! isReady (engine))
     {
@@ -207,7 +295,14 @@ std::string engineLabel (const char* engine, const Kernels* kernels)
     return kernels != nullptr ? std::string (engine) + "." + kernels->name : std::string (engine);
 }
 
-// The console report, then a table of ratios from the same run.
+double median (std::vector<double> values)
+{
+    std::sort (values.begin(), values.end());
+    const auto n = values.size();
+    return n == 0 ? 0.0 : n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// The console report, then the tables of ratios from the same run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -215,18 +310,14 @@ public:
     {
         ConsoleReporter::ReportRuns (runs);
 
-        // With repetitions, the lowest of each figure: the run the machine disturbed least.
         for (const auto& run : runs)
         {
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.counters.count ("ns_per_sample") == 0)
                 continue;
 
-            const auto mean = run.counters.at ("ns_per_sample").value;
-            const auto worst = run.counters.at ("worst_ns_per_sample").value;
-            const auto [it, isNew] = results.try_emplace (run.benchmark_name(), Result { mean, worst });
-
-            if (! isNew)
-                it->second = { std::min (it->second.mean, mean), std::min (it->second.worst, worst) };
+            auto& [means, worsts] = repetitions[run.benchmark_name()];
+            means.push_back (run.counters.at ("ns_per_sample").value);
+            worsts.push_back (run.counters.at ("worst_ns_per_sample").value);
         }
     }
 
@@ -237,56 +328,89 @@ public:
                      "FFTConvolver mean/worst", "JUCE mean/worst", "direct mean/worst",
                      "xJUCE", "xdirect", "worst/mean");
 
-        for (auto taps : impulseResponseLengths)
+        forEachRow (impulseResponseLengths, hostBlockSizes, [this] (size_t taps, size_t block, const Kernels* kernels)
         {
-            for (auto block : hostBlockSizes)
-            {
-                for (const auto* kernels : testsupport::runnableKernels())
-                {
-                    const auto ours = find (engineLabel (OurConvolver::name, kernels), taps, block);
-                    const auto juce = find (JuceConvolution::name, taps, block);
-                    const auto direct = find (engineLabel (DirectForm::name, kernels), taps, block);
+            const auto ours = find (engineLabel (OurConvolver::name, kernels), taps, block);
+            const auto juce = find (JuceConvolution::name, taps, block);
+            const auto direct = find (engineLabel (DirectForm::name, kernels), taps, block);
 
-                    if (ours.mean <= 0.0)
-                        continue;
+            if (ours.mean > 0.0)
+                std::printf ("%6zu %6zu %5s | %9.2f %9.2f   | %9.2f %9.2f   | %9.2f %9.2f   | %8.2f %8.2f %8.2f\n",
+                             taps, block, kernels->name, ours.mean, ours.worst, juce.mean, juce.worst,
+                             direct.mean, direct.worst, juce.mean / ours.mean, direct.mean / ours.mean,
+                             ours.worst / ours.mean);
+        });
 
-                    std::printf ("%6zu %6zu %5s | %9.2f %9.2f   | %9.2f %9.2f   | %9.2f %9.2f   | %8.2f %8.2f %8.2f\n",
-                                 taps, block, kernels->name, ours.mean, ours.worst, juce.mean, juce.worst,
-                                 direct.mean, direct.worst, juce.mean / ours.mean, direct.mean / ours.mean,
-                                 ours.worst / ours.mean);
-                }
-            }
-        }
+        std::printf ("\nns per sample; ratios to the uniform reference with partition = host block,\n"
+                     "on our FFT (same path) and on JUCE's FFT\n");
+        std::printf ("%6s %6s %5s | %-21s | %-21s | %9s | %8s %8s %8s | %9s %8s | %9s\n", "taps", "block", "path",
+                     "for block mean/worst", "blocks of 64 mean/worst", "reference",
+                     "xref", "64/xref", "worst/mean", "JUCE ref", "xJUCEref", "cut mean");
+
+        forEachRow (plannedLengths, plannedHostBlockSizes, [this] (size_t taps, size_t block, const Kernels* kernels)
+        {
+            const auto ours = find (engineLabel (OurConvolverForBlock::name, kernels), taps, block);
+            const auto today = find (engineLabel (OurConvolver::name, kernels), taps, block);
+            const auto cut = find (engineLabel (OurConvolverCutBlocks::name, kernels), taps, block);
+            const auto reference = find (engineLabel (OwnFFTReference::name, kernels), taps, block);
+            const auto juceReference = find (JuceFFTReference::name, taps, block);
+
+            if (ours.mean > 0.0)
+                std::printf ("%6zu %6zu %5s | %9.2f %9.2f   | %9.2f %9.2f   | %9.2f | %8.2f %8.2f %8.2f | %9.2f %8.2f | %9.2f\n",
+                             taps, block, kernels->name, ours.mean, ours.worst, today.mean, today.worst,
+                             reference.mean, ours.mean / reference.mean, today.mean / reference.mean,
+                             ours.worst / ours.mean, juceReference.mean, ours.mean / juceReference.mean, cut.mean);
+        });
     }
 
-private:
-    Result find (const std::string& engine, size_t taps, size_t block) const
-    {
-        const auto it = results.find (benchmarkName (engine, taps, block));
-        return it != results.end() ? it->second : Result {};
-    }
-
-    std::map<std::string, Result> results;
-
-public:
     static std::string benchmarkName (const std::string& engine, size_t taps, size_t block)
     {
         return engine + "/taps:" + std::to_string (taps) + "/block:" + std::to_string (block) + "/manual_time";
     }
+
+private:
+    template <typename Lengths, typename Blocks, typename Fn>
+    static void forEachRow (const Lengths& lengths, const Blocks& blocks, Fn&& fn)
+    {
+        for (auto taps : lengths)
+            for (auto block : blocks)
+                for (const auto* kernels : testsupport::runnableKernels())
+                    fn (taps, block, kernels);
+    }
+
+    // With repetitions, each figure's median.
+    Result find (const std::string& engine, size_t taps, size_t block) const
+    {
+        const auto it = repetitions.find (benchmarkName (engine, taps, block));
+        return it != repetitions.end() ? Result { median (it->second.first), median (it->second.second) } : Result {};
+    }
+
+    std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> repetitions;
 };
 
-// kernels: the table the engine runs on, or null for JUCE's.
-template <typename Engine>
-void registerEngine (const Kernels* kernels)
+using Grid = std::set<std::pair<size_t, size_t>>;   // (taps, host block)
+
+template <typename Lengths, typename Blocks>
+Grid grid (const Lengths& lengths, const Blocks& blocks)
 {
-    for (auto taps : impulseResponseLengths)
+    Grid cases;
+
+    for (auto taps : lengths)
+        for (auto block : blocks)
+            cases.insert ({ taps, block });
+
+    return cases;
+}
+
+// kernels: the table the engine runs on, or null for the references.
+template <typename Engine>
+void registerEngine (const Kernels* kernels, const Grid& cases)
+{
+    for (const auto& [taps, block] : cases)
     {
-        for (auto block : hostBlockSizes)
-        {
-            auto name = RatioReporter::benchmarkName (engineLabel (Engine::name, kernels), taps, block);
-            name.resize (name.size() - std::string ("/manual_time").size());
-            benchmark::RegisterBenchmark (name.c_str(), convolverBenchmark<Engine>, kernels, taps, block)->UseManualTime();
-        }
+        auto name = RatioReporter::benchmarkName (engineLabel (Engine::name, kernels), taps, block);
+        name.resize (name.size() - std::string ("/manual_time").size());
+        benchmark::RegisterBenchmark (name.c_str(), convolverBenchmark<Engine>, kernels, taps, block)->UseManualTime();
     }
 }
 } // namespace
@@ -300,13 +424,24 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (argc, argv))
         return 1;
 
-    for (const auto* kernels : testsupport::runnableKernels())
-        registerEngine<OurConvolver> (kernels);
+    const auto engineTable = grid (impulseResponseLengths, hostBlockSizes);
+    const auto hostBlockTable = grid (plannedLengths, plannedHostBlockSizes);
+    auto both = engineTable;
+    both.insert (hostBlockTable.begin(), hostBlockTable.end());
 
-    registerEngine<JuceConvolution> (nullptr);
+    for (const auto* kernels : testsupport::runnableKernels())
+    {
+        registerEngine<OurConvolver> (kernels, both);
+        registerEngine<OurConvolverForBlock> (kernels, hostBlockTable);
+        registerEngine<OurConvolverCutBlocks> (kernels, hostBlockTable);
+        registerEngine<OwnFFTReference> (kernels, hostBlockTable);
+    }
+
+    registerEngine<JuceConvolution> (nullptr, engineTable);
+    registerEngine<JuceFFTReference> (nullptr, hostBlockTable);
 
     for (const auto* kernels : testsupport::runnableKernels())
-        registerEngine<DirectForm> (kernels);
+        registerEngine<DirectForm> (kernels, engineTable);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

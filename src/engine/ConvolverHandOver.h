@@ -15,6 +15,7 @@ struct ConvolverPair
     fftconvolver::FFTConvolver left, right;
     int warmUpSamples = 0; // input the pair must have seen before its output counts: its response's length
     int fadeSamples = 0;   // length of the crossfade that hands the sound over to it
+    size_t callSizeHint = 0; // the host block the convolvers were planned for
 };
 
 // Publishes each new pair of convolvers to the audio thread without a lock, and

@@ -237,6 +237,10 @@ void SpectrumMatcher::process (juce::AudioBuffer<float>& buffer)
     if (numSamples <= 0 || buffer.getNumChannels() <= 0)
         return;
 
+    // New convolvers, planned for the blocks the host now sends.
+    if (hostBlockSizes.observe (numSamples))
+        rebuildNeeded.store (true);
+
     const bool recording = recordTarget.load() || recordSource.load();
 
     if (recording || liveEnabled.load())
@@ -437,9 +441,13 @@ void SpectrumMatcher::rebuild()
     computeCorrectionCurve();
     auto designed = buildImpulseResponse();
 
-    // The same response again (nothing recorded yet, or a change that did not
-    // reach the design) keeps the playing convolvers: a hand-over would change nothing.
-    const bool unchanged = convolvers.newest() != nullptr && sameSamples (designed, impulseResponse);
+    // The same response again, planned for the same host blocks (nothing recorded
+    // yet, or a change that did not reach the design), keeps the playing
+    // convolvers: a hand-over would change nothing.
+    const auto callSizeHint = hostBlockSizes.callSizeHint();
+    const auto* newest = convolvers.newest();
+    const bool unchanged = newest != nullptr && newest->callSizeHint == callSizeHint
+                        && sameSamples (designed, impulseResponse);
     impulseResponse = std::move (designed);
 
     if (! unchanged)
@@ -449,7 +457,12 @@ void SpectrumMatcher::rebuild()
         const auto responseLength = impulseResponse.empty() ? (size_t) 1 : impulseResponse.size();
 
         for (auto* convolver : { &pair->left, &pair->right })
+        {
+            convolver->setCallSizeHint (callSizeHint);
             convolver->init ((size_t) engine::convolverBlockSize, response, responseLength);
+        }
+
+        pair->callSizeHint = callSizeHint;
 
         pair->warmUpSamples = (int) responseLength;
         pair->fadeSamples = std::max (1, sampleRate.load() * engine::handOverFadeMs / 1000);

@@ -3,6 +3,7 @@
 #include "engine/ConvolverHandOver.h"
 #include "engine/EngineConstants.h"
 #include "engine/FrameHandOver.h"
+#include "engine/HostBlockSizes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -76,6 +77,14 @@ public:
         captureRestartRequested.store (true);
     }
 
+    // Message thread (prepareToPlay): the host's announced maximum block size.
+    // New convolvers follow when it changes their plan.
+    void prepareForBlocks (int maximumBlockSize) noexcept
+    {
+        if (hostBlockSizes.prepare (maximumBlockSize))
+            rebuildNeeded.store (true);
+    }
+
     std::mutex mutex;                            // the engine mutex; not recursive
 
     std::atomic<int> sampleRate { engine::defaultSampleRate }; // processor writes; design and editor read. atomic
@@ -107,6 +116,7 @@ public:
     std::function<void()> onIrChanged = [] {};
 
     ConvolverHandOver convolvers;                // worker installs under mutex; audio hands over lock-free
+    HostBlockSizes hostBlockSizes;               // processor and audio write; the worker plans convolvers by it. atomic
 
     juce::dsp::FFT irFft { engine::fftOrder };   // mutex: the transforms of the analysis and the design
 

@@ -48,8 +48,10 @@ MurkwellAudioProcessor::~MurkwellAudioProcessor() = default;
 
 const juce::String MurkwellAudioProcessor::getName() const { return "Varnelle"; }
 
-void MurkwellAudioProcessor::prepareToPlay (double hostRate, int)
+void MurkwellAudioProcessor::prepareToPlay (double hostRate, int maximumBlockSize)
 {
+    spectrumMatcher.prepareForBlocks (maximumBlockSize);
+
     if (hostRate == (double) spectrumMatcher.sampleRate.load())
         return;
 

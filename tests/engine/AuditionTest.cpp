@@ -1,4 +1,5 @@
 #include "engine/SpectrumMatcher.h"
+#include "support/RecordedSpectra.h"
 #include "support/RandomSignal.h"
 #include "support/StoppedWorker.h"
 
@@ -174,4 +175,69 @@ TEST_F (AuditionTest, PairsAreFreedByTheWorkerOnceTheAudioThreadLetsGoOfThem)
     EXPECT_EQ (hand.incoming(), nullptr);
     hand.releaseUnused();
     EXPECT_EQ (hand.numPairsKept(), 1u);
+}
+
+// The worker plans each new pair for the blocks the host announces and sends,
+// and the host's blocks come out as the same convolution, whatever the plan.
+TEST_F (AuditionTest, ConvolversArePlannedForTheHostsBlocks)
+{
+    testsupport::loadMatchableSpectra (e);
+
+    struct Step
+    {
+        int announced;          // 0: no prepareToPlay
+        int block;
+        size_t planned;
+        const char* why;
+    };
+
+    const Step steps[] {
+        { 512, 512, 512, "as announced" },
+        { 0, 441, 64, "odd blocks: the plan of the engine's own block size" },
+        { 2048, 2048, 2048, "a new buffer size" },
+        { 2048, 256, 256, "smaller blocks than announced" },
+    };
+
+    for (const auto& step : steps)
+    {
+        if (step.announced > 0)
+            e.prepareForBlocks (step.announced);
+
+        for (int i = 0; i < 32; ++i)
+        {
+            juce::AudioBuffer<float> block (2, step.block);
+            block.clear();
+            e.process (block);
+        }
+
+        e.runWorkerPass();
+        ASSERT_FALSE (e.impulseResponse.empty());
+        const auto* pair = e.convolvers.newest();
+        EXPECT_EQ (pair->left.plannedBlockSize(), step.planned) << step.why;
+        EXPECT_EQ (pair->right.plannedBlockSize(), step.planned) << step.why;
+
+        // Silence until the new pair plays alone and all it has heard is silence.
+        for (int heard = 0; heard < pair->warmUpSamples + pair->fadeSamples + (int) e.impulseResponse.size(); heard += step.block)
+        {
+            juce::AudioBuffer<float> block (2, step.block);
+            block.clear();
+            e.process (block);
+        }
+
+        fftconvolver::FFTConvolver reference;
+        reference.init (64, e.impulseResponse.data(), e.impulseResponse.size());
+        const auto input = noiseBuffer (2, step.block * 20, 31);
+        auto expected = input;
+        reference.process (expected.getReadPointer (0), expected.getWritePointer (0), (size_t) expected.getNumSamples());
+        auto output = input;
+
+        for (int start = 0; start < output.getNumSamples(); start += step.block)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, start, step.block);
+            e.process (view);
+        }
+
+        EXPECT_LT (largestDifference (output, expected, 0), 1e-5f * expected.getRMSLevel (0, 0, expected.getNumSamples()))
+            << step.why;
+    }
 }

@@ -223,3 +223,48 @@ TEST (Concurrency, FilterHandOversWhileTheWorkerInstallsAndFrees)
     audio.reset();
     EXPECT_GE (p.spectrumMatcher.changeCounter, counterAtStart + 40);
 }
+
+// The host changes its buffer size while the audio runs and the worker replans
+// the convolvers for it: the sizes pass between the threads without a race.
+TEST (Concurrency, HostChangesItsBlockSizeWhileAuditioning)
+{
+    MurkwellAudioProcessor p;
+    auto& e = p.spectrumMatcher;
+    testsupport::loadMatchableSpectra (e);
+    p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
+    std::atomic<int> hostBlock { 512 };
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 4096);
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+
+        while (running)
+        {
+            const auto length = hostBlock.load();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < length; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
+            p.processBlock (view, midi);
+        }
+    });
+
+    for (int size : { 256, 2048, 441, 128, 4096, 512 })
+    {
+        hostBlock = size;
+        p.prepareToPlay (48000.0, size);
+        const auto planned = size == 441 ? 64u : (size_t) size;
+
+        for (int i = 0; i < 5000 && testsupport::plannedBlockSize (e) != planned; ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+        EXPECT_EQ (testsupport::plannedBlockSize (e), planned) << size;
+    }
+
+    running = false;
+    audio.join();
+}

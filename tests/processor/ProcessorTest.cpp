@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "support/RecordedSpectra.h"
 #include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,17 @@ struct CountingEditor : EditorRefreshLink::Target
     void refreshLabelsAsync() override { ++requests; }
     std::atomic<int> requests { 0 };
 };
+
+// One processBlock under the real-time probe, its counts added to the given ones.
+void processProbed (MurkwellAudioProcessor& p, juce::AudioBuffer<float>& buffer, realtime::Counts& counts)
+{
+    juce::MidiBuffer midi;
+    const realtime::ScopedProbe probe;
+    p.processBlock (buffer, midi);
+    counts.allocations += probe.counts().allocations;
+    counts.frees += probe.counts().frees;
+    counts.locks += probe.counts().locks;
+}
 
 void waitFor (std::function<bool()> condition)
 {
@@ -183,7 +195,6 @@ TEST (Processor, ProcessBlockAllocatesNothingAndTakesNoLock)
             for (int i = 0; i < buffer->getNumSamples(); ++i)
                 buffer->setSample (ch, i, random.nextFloat() - 0.5f);
 
-    juce::MidiBuffer midi;
     realtime::Counts counts;
 
     // Long enough for the worker to replace the convolvers many times meanwhile.
@@ -197,11 +208,57 @@ TEST (Processor, ProcessBlockAllocatesNothingAndTakesNoLock)
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), length);
         e.recordTarget = (round % 5 == 0);
 
-        const realtime::ScopedProbe probe;
-        p.processBlock (view, midi);
-        counts.allocations += probe.counts().allocations;
-        counts.frees += probe.counts().frees;
-        counts.locks += probe.counts().locks;
+        processProbed (p, view, counts);
+    }
+
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.frees, 0);
+    EXPECT_EQ (counts.locks, 0);
+}
+
+// The host changes its buffer size between prepareToPlay calls and cuts some
+// blocks: the convolvers are replanned each time, and the audio thread still
+// never allocates, frees or locks, whichever plan it runs.
+TEST (Processor, ProcessBlockStaysRealtimeWhileTheHostChangesItsBlockSize)
+{
+    if (! realtime::available())
+        GTEST_SKIP() << "sanitizer builds own malloc and the pthread calls";
+
+    MurkwellAudioProcessor p;
+    auto& e = p.spectrumMatcher;
+    testsupport::loadMatchableSpectra (e);
+    p.getParameterByIndex (ParameterIndex::audition).setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 30000);
+    juce::Random random (4);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, random.nextFloat() - 0.5f);
+
+    realtime::Counts counts;
+
+    struct HostSize
+    {
+        int block;
+        size_t planned;
+    };
+
+    for (const auto& host : { HostSize { 512, 512 }, HostSize { 64, 64 }, HostSize { 2048, 2048 }, HostSize { 1000, 64 } })
+    {
+        p.prepareToPlay (48000.0, host.block);
+        waitFor ([&] { return testsupport::plannedBlockSize (e) == host.planned; });
+        EXPECT_EQ (testsupport::plannedBlockSize (e), host.planned) << host.block;
+
+        // Now and then a cut block, one longer than announced, an empty one: the
+        // plan falls back to the engine's own block size while this runs.
+        for (int round = 0; round < 300; ++round)
+        {
+            const int odd[] = { 0, 1, host.block + 7, 30000 };
+            const auto length = round % 5 == 4 ? odd[(round / 5) % 4] : host.block;
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, length);
+
+            processProbed (p, view, counts);
+        }
     }
 
     EXPECT_EQ (counts.allocations, 0);

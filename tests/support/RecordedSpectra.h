@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace testsupport
 {
@@ -25,5 +26,13 @@ inline void loadMatchableSpectra (SpectrumMatcher& engine)
     engine.targetBlockCount = 1;
     engine.sourceBlockCount = 1;
     engine.rebuildNeeded = true;
+}
+
+// The block size the newest installed convolvers planned for; 0 before the first.
+inline size_t plannedBlockSize (SpectrumMatcher& engine)
+{
+    const std::lock_guard<std::mutex> lock (engine.mutex);
+    const auto* pair = engine.convolvers.newest();
+    return pair != nullptr ? pair->left.plannedBlockSize() : 0;
 }
 } // namespace testsupport

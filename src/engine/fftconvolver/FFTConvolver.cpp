@@ -21,6 +21,14 @@ size_t roundedBlockSize (size_t requested)
 
     return size;
 }
+
+// The largest power of two that divides every call, when calls are long enough
+// to be worth transforming whole; 0 otherwise.
+size_t callBlockSize (size_t callSizeHint)
+{
+    const auto aligned = std::min (callSizeHint & (~callSizeHint + 1), FFTConvolver::maximumCallBlockSize);
+    return aligned >= FFTConvolver::minimumCallBlockSize ? aligned : 0;
+}
 } // namespace
 
 bool FFTConvolver::init (size_t requestedBlockSize, const float* impulseResponse, size_t impulseResponseLength)
@@ -42,10 +50,32 @@ bool FFTConvolver::init (size_t requestedBlockSize, const float* impulseResponse
     while (impulseResponseLength > 0 && std::abs (impulseResponse[impulseResponseLength - 1]) < silenceThreshold)
         --impulseResponseLength;
 
-    blockSize = roundedBlockSize (requestedBlockSize);
-    head.init (impulseResponse, std::min (impulseResponseLength, blockSize), kernels);
+    // A response that the direct head covers alone costs less than any transform.
+    const auto byCalls = callBlockSize (callSizeHint);
+    headByBlocks = byCalls != 0 && impulseResponseLength > roundedBlockSize (requestedBlockSize);
+    blockSize = headByBlocks ? byCalls : roundedBlockSize (requestedBlockSize);
+    auto layouts = planLevels (impulseResponseLength, blockSize, kernels);
 
-    const auto layouts = planLevels (impulseResponseLength, blockSize, kernels);
+    if (headByBlocks)
+    {
+        // The first level has the head's partition size and follows it directly:
+        // one delay line serves both.
+        size_t headPartitions = 1;
+
+        if (! layouts.empty() && layouts.front().partitionSize == blockSize)
+        {
+            headPartitions += layouts.front().partitionCount;
+            layouts.erase (layouts.begin());
+        }
+
+        blockHead.init (blockSize, headPartitions, impulseResponse, impulseResponseLength, kernels);
+        head.init (nullptr, 0, kernels);
+    }
+    else
+    {
+        head.init (impulseResponse, std::min (impulseResponseLength, blockSize), kernels);
+    }
+
     size_t largestPartition = 0, furthestOutput = 0;
 
     for (const auto& layout : layouts)
@@ -67,7 +97,7 @@ bool FFTConvolver::init (size_t requestedBlockSize, const float* impulseResponse
 
 void FFTConvolver::process (const float* in, float* out, size_t length)
 {
-    if (levels.empty())
+    if (levels.empty() && ! headByBlocks)
     {
         head.process (in, out, length);
         return;
@@ -78,21 +108,30 @@ void FFTConvolver::process (const float* in, float* out, size_t length)
         const auto inBlock = (size_t) (position % blockSize);
         const auto count = std::min (length, blockSize - inBlock);
 
-        input.forEachSpan (position, count, [in] (float* samples, size_t offset, size_t n)
+        if (! levels.empty())
         {
-            std::copy (in + offset, in + offset + n, samples);
-        });
-
-        head.process (in, out, count);
-
-        tail.forEachSpan (position, count, [out] (float* samples, size_t offset, size_t n)
-        {
-            for (size_t i = 0; i < n; ++i)
+            input.forEachSpan (position, count, [in] (float* samples, size_t offset, size_t n)
             {
-                out[offset + i] += samples[i];
-                samples[i] = 0.0f;
-            }
-        });
+                std::copy (in + offset, in + offset + n, samples);
+            });
+        }
+
+        if (headByBlocks)
+            blockHead.process (in, out, count, inBlock);
+        else
+            head.process (in, out, count);
+
+        if (! levels.empty())
+        {
+            tail.forEachSpan (position, count, [out] (float* samples, size_t offset, size_t n)
+            {
+                for (size_t i = 0; i < n; ++i)
+                {
+                    out[offset + i] += samples[i];
+                    samples[i] = 0.0f;
+                }
+            });
+        }
 
         position += count;
         in += count;

@@ -21,21 +21,34 @@ namespace
 using testsupport::randomSignal;
 using testsupport::runnableKernels;
 
-// The call lengths the host may use, in a random order that repeats per seed.
-std::vector<size_t> randomCallLengths (size_t total, unsigned seed)
+// Call lengths drawn from the given ones, in a random order that repeats per seed.
+std::vector<size_t> callLengthsFrom (const std::vector<size_t>& choices, size_t total, unsigned seed)
 {
-    static constexpr size_t typical[] { 0, 1, 63, 64, 65, 20000, 7, 128, 256, 511, 512 };
     std::mt19937 rng (seed);
     std::vector<size_t> lengths;
 
     for (size_t done = 0; done < total;)
     {
-        const auto n = std::min (total - done, typical[rng() % std::size (typical)]);
+        const auto n = std::min (total - done, choices[rng() % choices.size()]);
         lengths.push_back (n);
         done += n;
     }
 
     return lengths;
+}
+
+// The call lengths the host may use.
+std::vector<size_t> randomCallLengths (size_t total, unsigned seed)
+{
+    return callLengthsFrom ({ 0, 1, 63, 64, 65, 20000, 7, 128, 256, 511, 512 }, total, seed);
+}
+
+// Calls of the plan's block size, cut now and then by lengths around it: what a
+// host sends that mostly keeps its buffer size but splits some buffers.
+std::vector<size_t> callLengthsAround (size_t blockSize, size_t total, unsigned seed)
+{
+    return callLengthsFrom ({ blockSize, blockSize, blockSize, 0, 1, blockSize - 1, blockSize + 1, blockSize / 2 + 3,
+                              2 * blockSize, 3 * blockSize - 7, 17 }, total, seed);
 }
 
 std::vector<float> convolveInCalls (FFTConvolver& convolver, const std::vector<float>& x, const std::vector<size_t>& callLengths)
@@ -69,6 +82,8 @@ struct ResponseCase
 {
     size_t taps;
     size_t blockSize;
+    size_t callSizeHint = 0;
+    size_t plannedBlockSize = 64;
 };
 
 class ConvolverAgainstDirect : public ::testing::TestWithParam<std::tuple<ResponseCase, const Kernels*>> {};
@@ -80,13 +95,18 @@ class ConvolverAgainstDirect : public ::testing::TestWithParam<std::tuple<Respon
 TEST_P (ConvolverAgainstDirect, MatchesDoublePrecisionConvolution)
 {
     const auto [responseCase, kernels] = GetParam();
-    const auto [taps, blockSize] = responseCase;
+    const auto [taps, blockSize, hint, plannedBlockSize] = responseCase;
     const auto h = randomSignal (taps, (unsigned) taps);
     const auto x = randomSignal (2 * taps + 25000, 3);
 
     FFTConvolver convolver;
+    convolver.setCallSizeHint (responseCase.callSizeHint);
     ASSERT_TRUE (convolver.init (blockSize, h.data(), h.size(), *kernels));
-    const auto y = convolveInCalls (convolver, x, randomCallLengths (x.size(), (unsigned) taps + 1));
+    const auto planned = convolver.plannedBlockSize();
+    EXPECT_EQ (planned, responseCase.plannedBlockSize);
+    const auto calls = responseCase.callSizeHint == 0 ? randomCallLengths (x.size(), (unsigned) taps + 1)
+                                                      : callLengthsAround (planned, x.size(), (unsigned) taps + 1);
+    const auto y = convolveInCalls (convolver, x, calls);
     const auto expected = directConvolution (x, h);
 
     double expectedRms = 0.0;
@@ -106,7 +126,8 @@ TEST_P (ConvolverAgainstDirect, MatchesDoublePrecisionConvolution)
 std::string caseAndKernels (const ::testing::TestParamInfo<ConvolverAgainstDirect::ParamType>& info)
 {
     const auto [responseCase, kernels] = info.param;
-    return std::to_string (responseCase.taps) + "taps_" + std::to_string (responseCase.blockSize) + "block_" + kernels->name;
+    return std::to_string (responseCase.taps) + "taps_" + std::to_string (responseCase.blockSize) + "block_"
+         + std::to_string (responseCase.callSizeHint) + "calls_" + kernels->name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Lengths, ConvolverAgainstDirect, ::testing::Combine (::testing::Values (
@@ -115,7 +136,14 @@ INSTANTIATE_TEST_SUITE_P (Lengths, ConvolverAgainstDirect, ::testing::Combine (:
     ResponseCase { 2048, 64 }, ResponseCase { 3001, 64 }, ResponseCase { 4096, 64 }, ResponseCase { 8191, 64 },
     ResponseCase { 8192, 64 }, ResponseCase { 20000, 64 },
     // Block sizes the engine never passes: rounded, the result unchanged.
-    ResponseCase { 1000, 1 }, ResponseCase { 1000, 100 }, ResponseCase { 3000, 5000 }),
+    ResponseCase { 1000, 1, 0, 16 }, ResponseCase { 1000, 100, 0, 128 }, ResponseCase { 3000, 5000, 0, 1024 },
+    // Blocks of the caller's size: the head alone, the head and later levels,
+    // partitions beyond the response, and hints that leave the plan as it was.
+    ResponseCase { 100, 64, 128, 128 }, ResponseCase { 1024, 64, 256, 256 }, ResponseCase { 1024, 64, 1024, 1024 },
+    ResponseCase { 8192, 64, 128, 128 }, ResponseCase { 8192, 64, 512, 512 }, ResponseCase { 8192, 64, 1536, 512 },
+    ResponseCase { 8192, 64, 2048, 2048 }, ResponseCase { 8192, 64, 8192, 4096 }, ResponseCase { 20000, 64, 1024, 1024 },
+    ResponseCase { 3001, 64, 4096, 4096 }, ResponseCase { 64, 64, 1024, 64 }, ResponseCase { 8192, 64, 480, 64 },
+    ResponseCase { 8192, 64, 441, 64 }, ResponseCase { 8192, 64, 64, 64 }, ResponseCase { 8192, 64, 32, 64 }),
     ::testing::ValuesIn (runnableKernels())), caseAndKernels);
 
 TEST (FFTConvolver, ResultDoesNotDependOnTheSplitIntoCalls)
@@ -137,6 +165,48 @@ TEST (FFTConvolver, ResultDoesNotDependOnTheSplitIntoCalls)
             FFTConvolver convolver;
             convolver.init (64, h.data(), h.size(), *kernels);
             EXPECT_EQ (convolveInCalls (convolver, x, split), expected);
+        }
+    }
+}
+
+// Blocks of the caller's size give today's output up to rounding, however the
+// calls actually come: as announced, cut around the block size, sample by sample.
+TEST (FFTConvolver, CallSizeHintChangesTheRoundingOnly)
+{
+    const auto h = randomSignal (8192, 25);
+    const auto x = randomSignal (4096 * 12, 26);
+
+    for (const auto* kernels : runnableKernels())
+    {
+        FFTConvolver reference;
+        reference.init (64, h.data(), h.size(), *kernels);
+        const auto expected = convolveInCalls (reference, x, std::vector<size_t> (x.size() / 64, 64));
+        double rms = 0.0;
+
+        for (auto v : expected)
+            rms += (double) v * v;
+
+        rms = std::sqrt (rms / (double) expected.size());
+
+        for (size_t hint : { 128u, 1024u, 4096u })
+        {
+            const std::vector<std::vector<size_t>> splits { std::vector<size_t> (x.size() / hint, hint),
+                                                            callLengthsAround (hint, x.size(), (unsigned) hint),
+                                                            std::vector<size_t> (x.size(), 1) };
+
+            for (const auto& split : splits)
+            {
+                FFTConvolver convolver;
+                convolver.setCallSizeHint (hint);
+                convolver.init (64, h.data(), h.size(), *kernels);
+                const auto y = convolveInCalls (convolver, x, split);
+                double worst = 0.0;
+
+                for (size_t n = 0; n < x.size(); ++n)
+                    worst = std::max (worst, (double) std::abs (y[n] - expected[n]));
+
+                EXPECT_LT (worst, 1e-5 * rms) << kernels->name << ", blocks of " << hint << ", " << split.size() << " calls";
+            }
         }
     }
 }
@@ -219,12 +289,17 @@ TEST (FFTConvolver, RecoversFromANaNInTheInput)
     auto clean = x;
     x[1000] = std::numeric_limits<float>::quiet_NaN();
     clean[1000] = 0.0f;
-    const std::vector<size_t> calls (x.size() / 100, 100);
 
+    // Blocks of 512 cut by calls of 300: pieces long enough to be transformed.
     for (const auto* kernels : runnableKernels())
+    for (size_t hint : { 0u, 512u })
     {
-        SCOPED_TRACE (kernels->name);
+        SCOPED_TRACE (std::string (kernels->name) + ", blocks of " + std::to_string (hint));
+        const auto call = hint == 0 ? 100u : 300u;
+        const std::vector<size_t> calls (x.size() / call, call);
         FFTConvolver spoilt, reference;
+        spoilt.setCallSizeHint (hint);
+        reference.setCallSizeHint (hint);
         spoilt.init (64, h.data(), h.size(), *kernels);
         reference.init (64, h.data(), h.size(), *kernels);
         const auto y = convolveInCalls (spoilt, x, calls);
@@ -243,12 +318,14 @@ TEST (FFTConvolver, ProcessNeitherAllocatesNorFreesNorLocks)
 
     for (const auto* kernels : runnableKernels())
     for (size_t taps : { 1u, 100u, 1024u, 8192u })
+    for (size_t hint : { 0u, 512u })
     {
         const auto h = randomSignal (taps, 20);
         const auto x = randomSignal (50000, 21);
         std::vector<float> y (x.size());
-        const auto callLengths = randomCallLengths (x.size(), 22);
+        const auto callLengths = hint == 0 ? randomCallLengths (x.size(), 22) : callLengthsAround (hint, x.size(), 22);
         FFTConvolver convolver;
+        convolver.setCallSizeHint (hint);
         convolver.init (64, h.data(), h.size(), *kernels);
 
         realtime::Counts counts;
@@ -265,9 +342,9 @@ TEST (FFTConvolver, ProcessNeitherAllocatesNorFreesNorLocks)
             counts = probe.counts();
         }
 
-        EXPECT_EQ (counts.allocations, 0) << taps << " taps, " << kernels->name;
-        EXPECT_EQ (counts.frees, 0) << taps << " taps, " << kernels->name;
-        EXPECT_EQ (counts.locks, 0) << taps << " taps, " << kernels->name;
+        EXPECT_EQ (counts.allocations, 0) << taps << " taps, calls of " << hint << ", " << kernels->name;
+        EXPECT_EQ (counts.frees, 0) << taps << " taps, calls of " << hint << ", " << kernels->name;
+        EXPECT_EQ (counts.locks, 0) << taps << " taps, calls of " << hint << ", " << kernels->name;
     }
 }
 
