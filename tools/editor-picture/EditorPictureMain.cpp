@@ -2,6 +2,7 @@
 #include "processor/PluginSettings.h"
 
 #include "common/ImageToolMain.h"
+#include "DemoSignals.h"
 
 #include <cstdlib>
 
@@ -16,32 +17,14 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int framesToRecord = 60;
 constexpr float smoothing = 0.35f; // normalised "Smooth", as a user would set it
-constexpr float noiseLevel = 0.25f;
-
-// Paul Kellet's economy pink-noise filter over white noise.
-class PinkNoise
-{
-public:
-    float next()
-    {
-        const auto white = random.nextFloat() * 2.0f - 1.0f;
-        b0 = 0.99765f * b0 + white * 0.0990460f;
-        b1 = 0.96300f * b1 + white * 0.2965164f;
-        b2 = 0.57000f * b2 + white * 1.0526913f;
-        return (b0 + b1 + b2 + white * 0.1848f) * noiseLevel * 0.25f;
-    }
-
-private:
-    juce::Random random { 7 };
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f;
-};
+constexpr float noiseGain = 0.625f; // the demo noise at the level these pictures were drawn with
 
 // Feeds pink noise (through the filter when given) until the side has enough frames.
 void record (MurkwellAudioProcessor& processor, std::atomic<bool>& flag, const int& count,
              juce::dsp::IIR::Filter<float>* filter)
 {
     auto& engine = processor.spectrumMatcher;
-    PinkNoise noise;
+    PinkNoise noise (7);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
@@ -58,7 +41,7 @@ void record (MurkwellAudioProcessor& processor, std::atomic<bool>& flag, const i
 
         for (int i = 0; i < blockSize; ++i)
         {
-            auto sample = noise.next();
+            auto sample = noise.next() * noiseGain;
             if (filter != nullptr)
                 sample = filter->processSample (sample);
             buffer.setSample (0, i, sample);
