@@ -12,9 +12,6 @@ namespace
 constexpr int minimumFftOrder = 6;
 constexpr int maximumFftOrder = 16;
 
-// Stands in for the log-magnitude of an exactly zero bin 0 or N/2: e^-10, about 4.5e-5.
-constexpr float zeroBinLogMagnitude = -10.0f;
-
 int orderOfLength (size_t length)
 {
     for (int order = minimumFftOrder; order <= maximumFftOrder; ++order)
@@ -151,11 +148,15 @@ std::vector<float> makeMinimumPhase (std::vector<float> h, const juce::dsp::FFT*
     const auto half = length / 2;
     auto logMagnitudes = naturalLog (magnitudes (spectrum));
 
-    // A zero at 0 Hz or at half the rate (the design forces both) would make the
-    // cepstrum infinite everywhere; a small stand-in keeps it finite. NaN stays.
-    for (const auto k : { (size_t) 0, half })
-        if (std::isinf (logMagnitudes[k]))
-            logMagnitudes[k] = zeroBinLogMagnitude;
+    // The design forces 0 Hz and half the rate to zero, but what the transform
+    // leaves there is rounding residue, not zero: its logarithm (around -17,
+    // changing with every ulp of the curve) would dominate the cepstrum and with
+    // it the phase, and so the low end of the cut-off response. The two edge bins
+    // take their neighbours' log-magnitudes instead. Only the phase comes from
+    // these values; the magnitudes below are each bin's own, so the response
+    // keeps its zero gain there. A non-finite neighbour still fails the result.
+    logMagnitudes[0] = logMagnitudes[1];
+    logMagnitudes[half] = logMagnitudes[half - 1];
 
     const auto phase = negatedImaginaryParts (foldCepstrum (std::move (logMagnitudes), fft));
 

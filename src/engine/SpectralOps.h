@@ -49,7 +49,8 @@ std::vector<float> negatedImaginaryParts (ComplexVector x); // -im: the sign bit
 ComplexVector foldCepstrum (std::vector<float> logMagnitudes, const juce::dsp::FFT* fft = nullptr);
 
 // The minimum-phase signal with the magnitude response of h (real-cepstrum
-// method). An infinite log-magnitude at bin 0 or N/2 (a magnitude of exactly
-// zero there) counts as -10.0, a magnitude of e^-10; one at any other bin makes
+// method). The phase is taken with bins 0 and N/2 at the log-magnitudes of
+// bins 1 and N/2 - 1, whatever they hold themselves; the magnitude of every bin
+// stays h's own. An infinite log-magnitude at any bin from 1 to N/2 - 1 makes
 // the whole result NaN. Bin N/2 keeps the value it has in h's spectrum.
 std::vector<float> makeMinimumPhase (std::vector<float> h, const juce::dsp::FFT* fft = nullptr);

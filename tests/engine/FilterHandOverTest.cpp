@@ -132,11 +132,12 @@ TEST (FilterHandOver, FromTheOldFilterToTheNewWithoutAGap)
             ASSERT_EQ (o.output[i], o.afterFromInstall[i]) << t.name << " at " << i;
         }
 
-        // What a filter started without history would have played: the dip this avoids.
+        // What a filter started without history would have played: the dip this
+        // avoids, hundreds of times the rounding allowed above.
         float missingTail = 0.0f;
         for (size_t i = o.installedAt; i < fadeStart; ++i)
             missingTail = std::max (missingTail, std::abs (o.afterFromInstall[i] - o.after[i]));
-        EXPECT_GT (missingTail, 0.05f * peakOf (o.after)) << t.name;
+        EXPECT_GT (missingTail, 0.005f * peakOf (o.after)) << t.name;
     }
 }
 

@@ -2,11 +2,14 @@
 #include "engine/SpectralOps.h"
 
 #include "DesignTestSupport.h"
+#include "common/FlatSourceCurve.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 
 // What the design promises, tested on its meaning: the impulse response has the
 // magnitude response of the correction curve and is minimum-phase (its energy
@@ -224,6 +227,107 @@ TEST (MinimumPhase, FullLengthDesignKeepsTheCurveInTheAudibleBand)
             {
                 ASSERT_NEAR (20.0 * std::log10 (std::abs (spectrum[(size_t) k]) / curve[(size_t) k]), 0.0, 0.75)
                     << name << ", bin " << k;
+            }
+        }
+    }
+}
+
+namespace
+{
+constexpr int designLengths[] = { 1024, 4096, 8192 };
+
+// A correction curve as the engine makes it: a target shaped in dB against a flat source.
+std::vector<float> correctionCurveFor (const std::function<double (double hz)>& targetDecibels, float amount)
+{
+    return curveAgainstFlatSource (spectrumFromDecibels (rate, targetDecibels), 0.0f, amount, rate);
+}
+
+// The designed response's level in dB at bins 0 to 4096 of the 8192-point grid
+// (the response zero-padded), at equal rates and unnormalised.
+std::vector<double> designedDecibels (const std::vector<float>& curve, int irLength)
+{
+    static juce::dsp::FFT irFft (13);
+    const auto design = designImpulseResponse (curve.data(), { rate, rate, irLength, false }, irFft);
+    std::vector<float> padded ((size_t) frameSize, 0.0f);
+    std::copy (design.samples.begin(), design.samples.end(), padded.begin());
+    const auto spectrum = referenceFft (padded);
+    std::vector<double> decibels ((size_t) nyquistBin + 1);
+
+    for (size_t k = 0; k < decibels.size(); ++k)
+        decibels[k] = 20.0 * std::log10 (std::abs (spectrum[k]));
+
+    return decibels;
+}
+
+int binOf (double hz) { return (int) std::ceil (hz * frameSize / rate); }
+
+// The largest distance in dB between two level lists over the bins from one frequency to another.
+double largestDistance (const std::vector<double>& a, const std::vector<double>& b, double fromHz, double toHz)
+{
+    auto largest = 0.0;
+
+    for (auto k = binOf (fromHz); k * rate <= toHz * frameSize; ++k)
+        largest = std::max (largest, std::abs (a[(size_t) k] - b[(size_t) k]));
+
+    return largest;
+}
+
+std::vector<double> decibelsOf (const std::vector<float>& curve)
+{
+    std::vector<double> decibels ((size_t) nyquistBin + 1);
+
+    for (size_t k = 0; k < decibels.size(); ++k)
+        decibels[k] = 20.0 * std::log10 ((double) curve[k]);
+
+    return decibels;
+}
+} // namespace
+
+TEST (MinimumPhase, FlatCurveGivesAFlatResponseAtEveryLength)
+{
+    // Zero gain is forced at 0 Hz and at half the rate; the rounding left there
+    // must not tilt the phase, or the cut-off response loses its low end.
+    const auto flat = mirroredSpectrum ([] (int) { return 1.0f; });
+
+    for (const auto irLength : designLengths)
+        EXPECT_LT (largestDistance (designedDecibels (flat, irLength), decibelsOf (flat), 20.0, 20000.0), 0.5)
+            << irLength << " samples";
+}
+
+TEST (MinimumPhase, LowEndFollowsTheCurveAndHoldsStill)
+{
+    // At 20 to 200 Hz, every length follows the curve within 2.5 dB, and neither
+    // one ulp of a single bin of the curve nor a step of "Amount" by 0.0001 moves
+    // the response there by more than 0.1 dB.
+    const struct
+    {
+        const char* name;
+        std::function<double (double)> targetDecibels;
+    } shapes[] = {
+        { "low shelf", [] (double hz) { return 6.0 / (1.0 + std::pow (hz / 100.0, 2.0)); } },
+        { "bass bump", [] (double hz) { return 8.0 * std::exp (-std::pow (std::log2 (std::max (hz, 1.0) / 60.0), 2.0)); } },
+    };
+    const int nudgedBins[] = { 1, 2, 3, 4, 5, 8, 17, 64, 511, 2048, 4095 };
+
+    for (const auto& shape : shapes)
+    {
+        const auto curve = correctionCurveFor (shape.targetDecibels, 0.99f);
+        const auto nudgedAmount = correctionCurveFor (shape.targetDecibels, 0.9901f);
+
+        for (const auto irLength : designLengths)
+        {
+            const auto designed = designedDecibels (curve, irLength);
+            const auto where = std::string (shape.name) + ", " + std::to_string (irLength) + " samples";
+            EXPECT_LT (largestDistance (designed, decibelsOf (curve), 20.0, 200.0), 2.5) << where;
+            EXPECT_LT (largestDistance (designed, designedDecibels (nudgedAmount, irLength), 20.0, 200.0), 0.1)
+                << where << ", Amount + 0.0001";
+
+            for (const auto bin : nudgedBins)
+            {
+                auto nudged = curve;
+                nudged[(size_t) bin] = nudged[(size_t) (frameSize - bin)] = std::nextafter (curve[(size_t) bin], INFINITY);
+                EXPECT_LT (largestDistance (designed, designedDecibels (nudged, irLength), 20.0, 200.0), 0.1)
+                    << where << ", bin " << bin << " + 1 ulp";
             }
         }
     }

@@ -199,10 +199,11 @@ TEST (SpectralOps, MakeMinimumPhaseKeepsBinHalfNAsItWas)
     }
 }
 
-TEST (SpectralOps, ZeroGainAtZeroAndHalfTheRateIsTakenAsMinusTenNepers)
+TEST (SpectralOps, ZeroGainAtZeroAndHalfTheRateTakesTheNeighboursLogMagnitude)
 {
     // 1 - z^-2 is exactly zero at bins 0 and N/2. Those two log-magnitudes are
-    // -infinity, taken as -10: the result stays finite.
+    // -infinity; the phase is taken with bins 1 and N/2 - 1 in their place, so
+    // the result stays finite.
     const auto signal = shortSignal ({ 1.0f, 0.0f, -1.0f });
     const auto spectrum = forwardFft (toComplexVector (signal));
     ASSERT_EQ (spectrum[0], std::complex<float> (0.0f, 0.0f));

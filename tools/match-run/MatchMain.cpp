@@ -106,9 +106,13 @@ juce::String signedDb (double value)
     return (tenths > 0 ? "+" : "") + juce::String ((double) tenths / 10.0, 1);
 }
 
-// Prints the table; true when the matched audio came closer to the target than
-// the source was, in the largest band difference.
-bool printBands (const Sound& target, const Sound& source, const juce::AudioBuffer<float>& matched)
+struct LargestMisses
+{
+    double source = 0.0, matched = 0.0;
+};
+
+// Prints the table and returns the largest band differences from the target.
+LargestMisses printBands (const Sound& target, const Sound& source, const juce::AudioBuffer<float>& matched)
 {
     const auto centres = BandLevels::thirdOctaveCentres (50.0, std::min (16000.0, target.sampleRate / 2.0 / 1.2));
     BandLevels targetBands (target.sampleRate, centres), sourceBands (target.sampleRate, centres),
@@ -137,7 +141,7 @@ bool printBands (const Sound& target, const Sound& source, const juce::AudioBuff
     const auto bands = (double) centres.size();
     print ("Source against target: largest " + juce::String (largestSource, 1) + " dB, mean " + juce::String (sumSource / bands, 1) + " dB");
     print ("Matched against target: largest " + juce::String (largestMatched, 1) + " dB, mean " + juce::String (sumMatched / bands, 1) + " dB");
-    return largestMatched < largestSource;
+    return { largestSource, largestMatched };
 }
 
 juce::String argumentAfter (const juce::StringArray& args, const juce::String& name)
@@ -165,7 +169,8 @@ int main (int argc, char** argv)
 
     if (targetPath.isEmpty() != sourcePath.isEmpty() || args.contains ("--help"))
     {
-        print ("usage: varnelle-match [--target target.wav --source source.wav] [--out matched.wav] [--picture editor.png]");
+        print ("usage: varnelle-match [--target target.wav --source source.wav] [--out matched.wav] [--picture editor.png]"
+               " [--within dB]");
         return 1;
     }
 
@@ -233,5 +238,10 @@ int main (int argc, char** argv)
         return 2;
 
     print ("  the editor: " + picture.getFullPathName());
-    return printBands (target, source, matched) ? 0 : 3;
+    // A match succeeds when the matched audio comes closer to the target than the
+    // source was; --within also asks every band to be that close.
+    const auto misses = printBands (target, source, matched);
+    const auto within = argumentAfter (args, "--within");
+    const auto closeEnough = within.isEmpty() || misses.matched <= within.getDoubleValue();
+    return misses.matched < misses.source && closeEnough ? 0 : 3;
 }

@@ -1,19 +1,18 @@
-#include "engine/CorrectionCurve.h"
-#include "engine/EngineConstants.h"
 #include "engine/ImpulseResponseDesign.h"
+#include "common/FlatSourceCurve.h"
+#include "common/ResponseLevel.h"
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 // How far does a change of one unit in the last place (ulp) of the correction
-// curve move the designed response at 30 Hz? The minimum-phase design takes the
-// logarithm of the linear-phase response's spectrum, whose bins 0 and 4096 are
-// forced near zero; an ulp anywhere in the curve moves those near-zero values by
-// a large factor, and their logarithms reach the lowest frequencies.
+// curve move the designed response at 30 Hz? The linear-phase response's
+// spectrum is forced to zero at bins 0 and 4096, and what rounding leaves there
+// moves by a large factor with any ulp of the curve; the minimum-phase step must
+// not let those values reach the lowest frequencies.
 //
 // For each "IR Length", at 48 kHz, with a target lifted at 1 kHz and dipped at
 // 6 kHz against a flat source, "Smooth" 0.1: the change in dB of the response's
@@ -30,7 +29,7 @@ constexpr int rate = 48000;
 
 std::vector<float> curveFor (float smooth)
 {
-    std::vector<float> target ((size_t) engine::frameSize), source ((size_t) engine::frameSize, 1.0f);
+    std::vector<float> target ((size_t) engine::frameSize);
 
     for (int k = 0; k <= engine::nyquistBin; ++k)
     {
@@ -40,26 +39,7 @@ std::vector<float> curveFor (float smooth)
         target[(size_t) k] = target[(size_t) ((engine::frameSize - k) % engine::frameSize)] = (float) std::pow (10.0, db / 20.0);
     }
 
-    CorrectionCurveInputs inputs;
-    inputs.targetSum = target.data();
-    inputs.targetBlockCount = 1;
-    inputs.sourceSum = source.data();
-    inputs.sourceBlockCount = 1;
-    inputs.smoothAmount = smooth;
-    inputs.sampleRate = rate;
-
-    std::vector<float> curve ((size_t) engine::frameSize);
-    computeCorrectionCurve (inputs, curve.data());
-    return curve;
-}
-
-// Magnitude in dB of the response at a frequency, by a direct sum in double.
-double decibelsAt (const std::vector<float>& h, double hz)
-{
-    std::complex<double> sum;
-    for (size_t n = 0; n < h.size(); ++n)
-        sum += (double) h[n] * std::polar (1.0, -2.0 * M_PI * hz * (double) n / rate);
-    return 20.0 * std::log10 (std::abs (sum));
+    return curveAgainstFlatSource (target, smooth, 1.0f, rate);
 }
 
 double changeAt30Hz (const std::vector<float>& a, const std::vector<float>& b, int irLength, juce::dsp::FFT& fft)
@@ -67,7 +47,7 @@ double changeAt30Hz (const std::vector<float>& a, const std::vector<float>& b, i
     const ImpulseResponseSettings settings { rate, rate, irLength, false };
     const auto ha = designImpulseResponse (a.data(), settings, fft).samples;
     const auto hb = designImpulseResponse (b.data(), settings, fft).samples;
-    return decibelsAt (hb, 30.0) - decibelsAt (ha, 30.0);
+    return decibelsAt (hb, 30.0, rate) - decibelsAt (ha, 30.0, rate);
 }
 
 std::vector<float> oneUlpUp (std::vector<float> curve, int from, int to)
