@@ -86,6 +86,7 @@ struct InstanceCost
 {
     double processPercent = 0.0;   // the whole process, host loop included
     double workerPercent = 0.0;    // the engine's worker thread alone
+    int rebuilds = 0;              // the worker's rebuilds during the loop, each a whole design
 };
 
 // The host loop beside a processor prepared as a host would, with "Smooth" at
@@ -97,10 +98,14 @@ InstanceCost measureInstance (const std::function<void (MurkwellAudioProcessor&)
     processor.prepareToPlay (idleSampleRate, idleBlockSize);
     load (processor);
 
-    const auto workerAtStart = threadCpuSeconds (processor.spectrumMatcher.workerThread);
+    // Nothing records and "Live" is off, so only rebuilds raise the change counter.
+    auto& engine = processor.spectrumMatcher;
+    const auto workerAtStart = threadCpuSeconds (engine.workerThread);
+    const auto counterAtStart = engine.changeCounter.load();
     InstanceCost cost;
     cost.processPercent = runHostLoop (&processor);
-    const auto workerSeconds = threadCpuSeconds (processor.spectrumMatcher.workerThread) - workerAtStart;
+    cost.rebuilds = engine.changeCounter.load() - counterAtStart;
+    const auto workerSeconds = threadCpuSeconds (engine.workerThread) - workerAtStart;
     cost.workerPercent = 100.0 * workerSeconds / std::chrono::duration<double> (idleDuration).count();
     return cost;
 }
@@ -136,6 +141,8 @@ void BM_IdleInstance (benchmark::State& state)
         state.counters["bare_thread_own_cpu_percent"] = 100.0 * bareThreadSeconds / seconds;
         state.counters["undesignable_instance_cpu_percent"] = undesignable.processPercent - hostAlone;
         state.counters["undesignable_worker_thread_cpu_percent"] = undesignable.workerPercent;
+        state.counters["instance_rebuilds"] = idle.rebuilds;
+        state.counters["undesignable_rebuilds"] = undesignable.rebuilds;
     }
 }
 } // namespace
