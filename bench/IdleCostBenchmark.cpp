@@ -9,6 +9,10 @@
 // per cent; what the instance costs beyond it is its own work. Process-wide
 // figures are noisy on a shared virtual machine, so the worker thread's own CPU
 // time is reported too.
+//
+// A second instance, loaded with a target whose values are all 1e20, shows the
+// cost of a curve that is finite but cannot be designed (its transforms
+// overflow): after the first failure it should cost no more than the idle one.
 #include "CpuTime.h"
 #include "processor/PluginProcessor.h"
 
@@ -16,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <pthread.h>
 #include <time.h>
 #include <thread>
@@ -77,6 +82,34 @@ private:
     std::thread thread;
 };
 
+struct InstanceCost
+{
+    double processPercent = 0.0;   // the whole process, host loop included
+    double workerPercent = 0.0;    // the engine's worker thread alone
+    int rebuilds = 0;              // the worker's rebuilds during the loop, each a whole design
+};
+
+// The host loop beside a processor prepared as a host would, with "Smooth" at
+// 100 % and whatever `load` gives it.
+InstanceCost measureInstance (const std::function<void (MurkwellAudioProcessor&)>& load)
+{
+    MurkwellAudioProcessor processor;
+    processor.getParameterByIndex (ParameterIndex::smooth).setValueNotifyingHost (1.0f);
+    processor.prepareToPlay (idleSampleRate, idleBlockSize);
+    load (processor);
+
+    // Nothing records and "Live" is off, so only rebuilds raise the change counter.
+    auto& engine = processor.spectrumMatcher;
+    const auto workerAtStart = threadCpuSeconds (engine.workerThread);
+    const auto counterAtStart = engine.changeCounter.load();
+    InstanceCost cost;
+    cost.processPercent = runHostLoop (&processor);
+    cost.rebuilds = engine.changeCounter.load() - counterAtStart;
+    const auto workerSeconds = threadCpuSeconds (engine.workerThread) - workerAtStart;
+    cost.workerPercent = 100.0 * workerSeconds / std::chrono::duration<double> (idleDuration).count();
+    return cost;
+}
+
 void BM_IdleInstance (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -93,20 +126,23 @@ void BM_IdleInstance (benchmark::State& state)
             bareThreadSeconds = bare.cpuSeconds() - bareAtStart;
         }
 
-        MurkwellAudioProcessor processor;
-        processor.getParameterByIndex (ParameterIndex::smooth).setValueNotifyingHost (1.0f);
-        processor.prepareToPlay (idleSampleRate, idleBlockSize);
-        const auto workerAtStart = threadCpuSeconds (processor.spectrumMatcher.workerThread);
-        const auto withInstance = runHostLoop (&processor);
-        const auto workerSeconds = threadCpuSeconds (processor.spectrumMatcher.workerThread) - workerAtStart;
+        const auto idle = measureInstance ([] (MurkwellAudioProcessor&) {});
+        const auto undesignable = measureInstance ([] (MurkwellAudioProcessor& p)
+        {
+            p.spectrumMatcher.setTargetSpectrum (std::vector<float> (engine::nyquistBin, 1.0e20f));
+        });
 
         state.counters["host_loop_cpu_percent"] = hostAlone;
         state.counters["bare_10ms_thread_cpu_percent"] = withBareThread - hostAlone;
-        state.counters["instance_cpu_percent"] = withInstance - hostAlone;
-        state.counters["instance_beyond_wakeups_percent"] = withInstance - withBareThread;
+        state.counters["instance_cpu_percent"] = idle.processPercent - hostAlone;
+        state.counters["instance_beyond_wakeups_percent"] = idle.processPercent - withBareThread;
         const auto seconds = std::chrono::duration<double> (idleDuration).count();
-        state.counters["worker_thread_cpu_percent"] = 100.0 * workerSeconds / seconds;
+        state.counters["worker_thread_cpu_percent"] = idle.workerPercent;
         state.counters["bare_thread_own_cpu_percent"] = 100.0 * bareThreadSeconds / seconds;
+        state.counters["undesignable_instance_cpu_percent"] = undesignable.processPercent - hostAlone;
+        state.counters["undesignable_worker_thread_cpu_percent"] = undesignable.workerPercent;
+        state.counters["instance_rebuilds"] = idle.rebuilds;
+        state.counters["undesignable_rebuilds"] = undesignable.rebuilds;
     }
 }
 } // namespace

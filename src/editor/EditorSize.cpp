@@ -30,7 +30,9 @@ int allowedWidth (int width, std::optional<int> displayUserAreaHeight) noexcept
 {
     const auto clamped = std::clamp (width, minimumWidth, maximumWidth);
 
-    if (! displayUserAreaHeight.has_value())
+    // A display that cannot hold even the smallest editor (a user area reported
+    // as 0 pixels, say) would shrink the window to nothing: take it as none.
+    if (! displayUserAreaHeight.has_value() || *displayUserAreaHeight < heightForWidth (minimumWidth))
         return clamped;
 
     return std::min (clamped, screenLimitWidth (*displayUserAreaHeight));

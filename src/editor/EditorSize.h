@@ -24,7 +24,8 @@ float scaleForWidth (int width) noexcept;
 int screenLimitWidth (int displayUserAreaHeight) noexcept;
 
 // What a corner drag makes of a width: clamped to 900-1400, then to the screen
-// limit when there is a display.
+// limit when there is a display that can hold a 900-wide editor (488 pixels of
+// user-area height); a smaller display counts as none.
 int allowedWidth (int width, std::optional<int> displayUserAreaHeight) noexcept;
 
 // Whether a point in the editor's own pixels lies in the strip of the title

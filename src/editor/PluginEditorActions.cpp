@@ -61,6 +61,7 @@ void MurkwellAudioProcessorEditor::clearSpectrum (SpectrumSide side)
 
     // No rebuild: the playing filter stays until something else asks for one.
     engine.computeCorrectionCurve();
+    engine.retryFailedDesign();
     engine.changeCounter.fetch_add (1);
 }
 

@@ -162,7 +162,14 @@ void SpectrumMatcher::swapSpectra()
     std::swap (targetSum, sourceSum);
     std::swap (targetBlockCount, sourceBlockCount);
     computeCorrectionCurve();
+    retryFailedDesign();
     changeCounter.fetch_add (1);
+}
+
+void SpectrumMatcher::retryFailedDesign()
+{
+    if (failedDesignWaits)
+        rebuildNeeded.store (true);
 }
 
 void SpectrumMatcher::getLiveAverage (float* out)
@@ -215,11 +222,20 @@ std::vector<float> SpectrumMatcher::buildImpulseResponse()
 
     if (design.samples.empty())
     {
-        // Nothing usable yet (typically: no target recorded). Try again next pass.
-        rebuildNeeded.store (true);
+        // A curve that is not finite (typically: no target recorded yet) is
+        // turned away before any transform: trying it again next pass costs
+        // little. A finite curve whose transforms failed would fail the same way
+        // on every pass, each time at the cost of a whole design: it waits for a
+        // change to what the design reads, and every such change asks for a rebuild.
+        failedDesignWaits = isDesignableCurve (correctionCurve.data());
+
+        if (! failedDesignWaits)
+            rebuildNeeded.store (true);
+
         return {};
     }
 
+    failedDesignWaits = false;
     irPeak.store (design.peak);
     return std::move (design.samples);
 }

@@ -51,6 +51,11 @@ public:
     // Exchanges target and source and recomputes the curve. Takes `mutex`.
     void swapSpectra();
 
+    // After a change to the sums or counts that asks for no rebuild (a swap, a
+    // clear): a design that failed on a finite curve is tried on the new ones.
+    // The caller holds `mutex`.
+    void retryFailedDesign();
+
     // The smoothed mean of the live history, into 8192 floats. Takes `mutex`.
     void getLiveAverage (float* out);
 
@@ -108,6 +113,7 @@ public:
     int sourceBlockCount = 0;                    // mutex
     Spectrum correctionCurve {};                 // mutex
     std::vector<float> impulseResponse;          // mutex: replaced whole by every rebuild
+    bool failedDesignWaits = false;              // mutex: the last design failed on a finite curve; only a change retries it
 
     std::atomic<float> irPeak { 0.0f };          // design writes; editor reads. atomic
 

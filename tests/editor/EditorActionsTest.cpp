@@ -3,6 +3,7 @@
 #include "support/MessagePump.h"
 #include "support/RepaintCounter.h"
 #include "support/StoppedWorker.h"
+#include "support/UndesignableSpectra.h"
 #include "widgets/WidgetTesting.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,17 @@ TEST_F (ActionsTest, ClearingWithNothingRecordedStillRecomputesAndRepaintsOnce)
     e.frequencyPlot.lastDrawnCounter = engine.changeCounter - 1;
     e.timerCallback();
     EXPECT_EQ (repaints.repaints, 1);
+}
+
+TEST_F (ActionsTest, ClearingRetriesADesignThatFailedOnTheOldSums)
+{
+    testsupport::loadUndesignableSpectra (engine);
+    ASSERT_EQ (testsupport::designsInPasses (engine, 1), 1);
+    ASSERT_TRUE (testsupport::lastDesignFailedOnAFiniteCurve (engine));
+    ASSERT_EQ (testsupport::designsInPasses (engine, 10), 0);
+
+    leftClick (e.clearSourceButton);
+    EXPECT_EQ (testsupport::designsInPasses (engine, 10), 1);
 }
 
 TEST_F (ActionsTest, SwapExchangesTheSpectraAtOnceAndTheGainsWhenTheKnobsReport)

@@ -68,6 +68,11 @@ TEST (EditorMouse, TheCornerDragTable)
         { "a 540 pixel display, wider", 1000, 540, 300, 0, 895, 485 },
         { "a 540 pixel display, narrower: below the floor", 1000, 540, -300, -400, 895, 485 },
         { "no display reported", 1000, std::nullopt, 600, 0, 1400, 760 },
+        // A display lower than the smallest editor (488) counts as none.
+        { "a 0 pixel display", 1000, 0, 600, 0, 1400, 760 },
+        { "a 10 pixel display, narrower", 1000, 10, -300, -400, 900, 488 },
+        { "a 487 pixel display", 1000, 487, 100, 0, 1100, 597 },
+        { "a 488 pixel display holds the smallest editor: its limit wins", 1000, 488, 100, 0, 808, 438 },
     };
 
     for (const auto& c : cases)

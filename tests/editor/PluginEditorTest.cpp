@@ -74,6 +74,7 @@ TEST (Editor, LayoutAtEveryOpeningWidth)
         { 99999, 1080, 1400, 760, 24 },
         { 1400, 700, 1160, 629, 19 },   // the screen limit
         { 1400, std::nullopt, 1400, 760, 24 },
+        { 1400, 0, 1400, 760, 24 },     // a display too small for any editor counts as none
     };
 
     for (const auto& c : cases)

@@ -1,10 +1,14 @@
 #include "engine/SpectrumMatcher.h"
 #include "engine/ParameterMapping.h"
+#include "processor/Parameters.h"
+#include "support/RandomSignal.h"
 #include "support/StoppedWorker.h"
+#include "support/UndesignableSpectra.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -22,6 +26,15 @@ bool requestsRebuild (SpectrumMatcher& engine, int index, double value)
     engine.rebuildNeeded = false;
     engine.setParameter (index, value);
     return engine.rebuildNeeded;
+}
+
+// One frame's worth of noise through the capture; the next worker pass analyses it.
+void captureOneFrame (SpectrumMatcher& engine)
+{
+    const auto noise = testsupport::randomSignal (engine::frameSize, 7);
+    juce::AudioBuffer<float> buffer (1, engine::frameSize);
+    std::copy (noise.begin(), noise.end(), buffer.getWritePointer (0));
+    engine.process (buffer);
 }
 } // namespace
 
@@ -227,4 +240,63 @@ TEST (SpectrumMatcher, DestructionWaitsForTheWorker)
         }
         EXPECT_EQ (callbacksRunning, 0);
     }
+}
+
+// A finite curve whose design fails would fail the same way on every pass, each
+// time at the cost of a whole design under the mutex: it is tried again only
+// after a change to something the design reads, and then once.
+TEST (SpectrumMatcher, AFailedDesignOfAFiniteCurveWaitsForAChangeToWhatItReads)
+{
+    struct Change
+    {
+        const char* what;
+        int designs;
+        std::function<void (SpectrumMatcher&)> make;
+    };
+
+    const Change changes[] = {
+        { "nothing", 0, [] (SpectrumMatcher&) {} },
+        { "a parameter the design reads", 1, [] (SpectrumMatcher& e) { e.setParameter (ParameterIndex::amount, 0.9); } },
+        { "the response length", 1, [] (SpectrumMatcher& e) { e.setParameter (ParameterIndex::irLength, 0.8); } },
+        { "the same response length", 0, [] (SpectrumMatcher& e) { e.setParameter (ParameterIndex::irLength, 0.5); } },
+        { "a parameter it does not read", 0, [] (SpectrumMatcher& e) { e.setParameter (ParameterIndex::stereoIn, 0.0); } },
+        { "every parameter again, as a new host rate and a restore do", 1,
+          [] (SpectrumMatcher& e) { e.sampleRate = 44100; e.applyAllParameters(); } },
+        { "a new load", 1, [] (SpectrumMatcher& e) { testsupport::loadUndesignableSpectra (e); } },
+        { "a recorded frame", 1, [] (SpectrumMatcher& e) { e.recordTarget = true; captureOneFrame (e); } },
+        { "a frame for the live view alone", 0, [] (SpectrumMatcher& e) { e.liveEnabled = true; captureOneFrame (e); } },
+        { "a swap", 1, [] (SpectrumMatcher& e) { e.swapSpectra(); } },
+        { "new host blocks, which need new convolvers", 1, [] (SpectrumMatcher& e) { e.prepareForBlocks (4096); } },
+    };
+
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE (change.what);
+        QuietEngine quiet;
+        auto& e = quiet.engine;
+        for (int i = 0; i < numParameters; ++i)
+            e.setParameter (i, parameterDefaults[(size_t) i]);
+        testsupport::loadUndesignableSpectra (e);
+
+        ASSERT_EQ (testsupport::designsInPasses (e, 1), 1);
+        ASSERT_TRUE (testsupport::lastDesignFailedOnAFiniteCurve (e));
+        EXPECT_EQ (testsupport::designsInPasses (e, 10), 0) << "no retry while nothing changes";
+
+        change.make (e);
+        EXPECT_EQ (testsupport::designsInPasses (e, 10), change.designs);
+    }
+}
+
+TEST (SpectrumMatcher, ACurveThatIsNotFiniteIsTriedAgainOnEveryPass)
+{
+    // Nothing recorded: the cheap retry, until the first target frame.
+    QuietEngine quiet;
+    auto& e = quiet.engine;
+    EXPECT_EQ (testsupport::designsInPasses (e, 10), 10);
+
+    e.recordTarget = true;
+    captureOneFrame (e);
+    EXPECT_EQ (testsupport::designsInPasses (e, 10), 1);
+    const std::lock_guard<std::mutex> lock (e.mutex);
+    EXPECT_FALSE (e.impulseResponse.empty());
 }

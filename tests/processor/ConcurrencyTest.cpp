@@ -2,9 +2,11 @@
 
 #include "support/MessagePump.h"
 #include "support/RecordedSpectra.h"
+#include "support/UndesignableSpectra.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -267,4 +269,53 @@ TEST (Concurrency, HostChangesItsBlockSizeWhileAuditioning)
 
     running = false;
     audio.join();
+}
+
+// A design that failed on a finite curve waits for a change while the worker
+// runs on: automation from another thread and a load on the message thread each
+// wake it for one more attempt, and between them it stays still.
+TEST (Concurrency, AFailedDesignWakesForChangesFromAnyThread)
+{
+    MurkwellAudioProcessor p;
+    auto& e = p.spectrumMatcher;
+    std::atomic<int> designs { 0 };
+    {
+        const std::lock_guard<std::mutex> lock (e.mutex);
+        e.onIrChanged = [&designs] { ++designs; };
+    }
+
+    auto waiting = [&e]
+    {
+        const std::lock_guard<std::mutex> lock (e.mutex);
+        return e.failedDesignWaits && ! e.rebuildNeeded;
+    };
+
+    // True when the change leads to a design and the engine is waiting again.
+    auto redesignsAfter = [&] (const std::function<void()>& change)
+    {
+        const auto before = designs.load();
+        change();
+
+        for (int i = 0; i < 2500 && ! (designs > before && waiting()); ++i)
+            juce::Thread::sleep (2);
+
+        return designs > before && waiting();
+    };
+
+    ASSERT_TRUE (redesignsAfter ([&] { testsupport::loadUndesignableSpectra (e); }));
+
+    for (int turn = 0; turn < 10; ++turn)
+    {
+        SCOPED_TRACE (turn);
+        EXPECT_TRUE (redesignsAfter ([&]
+        {
+            const auto value = 0.5f + 0.05f * (float) turn;
+            std::thread ([&] { p.getParameterByIndex (ParameterIndex::amount).setValueNotifyingHost (value); }).join();
+        }));
+        EXPECT_TRUE (redesignsAfter ([&] { testsupport::loadUndesignableSpectra (e); }));
+    }
+
+    const auto designsBefore = designs.load();
+    juce::Thread::sleep (100);
+    EXPECT_EQ (designs, designsBefore) << "no design while nothing changes";
 }

@@ -1,6 +1,8 @@
 #include "processor/PluginProcessor.h"
 #include "support/RecordedSpectra.h"
 #include "support/RealtimeProbe.h"
+#include "support/StoppedWorker.h"
+#include "support/UndesignableSpectra.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,42 @@ TEST (Processor, EveryRebuildRefreshesTheOpenEditor)
     waitFor ([&] { return editor.requests >= 3; });
     EXPECT_GE (editor.requests, 3);
     p.editorRefreshLink.detach();
+}
+
+TEST (Processor, AFailedDesignIsTriedAgainAfterANewHostRateOrARestore)
+{
+    MurkwellAudioProcessor p;
+    auto& e = p.spectrumMatcher;
+    stopWorker (e);
+    p.prepareToPlay (48000.0, 512);
+    testsupport::loadUndesignableSpectra (e);
+    ASSERT_EQ (testsupport::designsInPasses (e, 1), 1);
+
+    struct Step
+    {
+        const char* what;
+        int designs;
+        std::function<void()> take;
+    };
+
+    const Step steps[] = {
+        { "the same rate and blocks again", 0, [&] { p.prepareToPlay (48000.0, 512); } },
+        { "a new host rate", 1, [&] { p.prepareToPlay (44100.0, 512); } },
+        { "a restore", 1, [&]
+          {
+              juce::MemoryBlock state;
+              p.getStateInformation (state);
+              p.setStateInformation (state.getData(), (int) state.getSize());
+          } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        ASSERT_TRUE (testsupport::lastDesignFailedOnAFiniteCurve (e));
+        step.take();
+        EXPECT_EQ (testsupport::designsInPasses (e, 10), step.designs);
+    }
 }
 
 TEST (Processor, ProcessBlockAllocatesNothingAndTakesNoLock)

@@ -5,12 +5,6 @@
 using widget_testing::mouseEvent;
 using widget_testing::pixelNear;
 
-namespace
-{
-const juce::MouseCursor resizeCursor { juce::MouseCursor::BottomRightCornerResizeCursor };
-const juce::MouseCursor normalCursor { juce::MouseCursor::NormalCursor };
-} // namespace
-
 TEST (CornerHandleTw, StartsAsA24SquareInQuarterWhite)
 {
     const CornerHandleTw handle;
@@ -24,6 +18,10 @@ TEST (CornerHandleTw, StartsAsA24SquareInQuarterWhite)
 // handle drops the highlight and the resize cursor at once.
 TEST (CornerHandleTw, HoverAndCursorFollowTheAntiDiagonal)
 {
+    // Made here, not at namespace scope: under an X display a cursor opens JUCE's
+    // X11 connection, which has to come after JUCE starts and go before it ends.
+    const juce::MouseCursor resizeCursor { juce::MouseCursor::BottomRightCornerResizeCursor };
+    const juce::MouseCursor normalCursor { juce::MouseCursor::NormalCursor };
     CornerHandleTw handle;
 
     struct Move
