@@ -46,6 +46,13 @@ const Failure failures[] = {
           f.getParentDirectory().setReadOnly (false);
           return alert;
       } },
+    { "the file is read-only",
+      [] (const Writer& w, const juce::File& f)
+      {
+          f.setReadOnly (true);
+          const ScopedPermissionChecks evenForRoot;
+          return w.write (f);
+      } },
 };
 
 juce::Array<juce::File> filesIn (const juce::File& folder)
