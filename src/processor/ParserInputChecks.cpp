@@ -1,13 +1,19 @@
 #include "processor/ParserInputChecks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace
 {
 constexpr int deepestNesting = 64;
-constexpr int longestReference = 32;
+constexpr int longestDecimalReference = 12; // digits JUCE reads before it gives up on a reference
+constexpr int longestHexReference = 8;
+constexpr std::uint32_t lastCharacter = 0x10ffff;
 constexpr int longestSafeIntegerDigits = 18; // always fits in a signed 64-bit integer
 constexpr int longestSafeExponentDigits = 9; // always fits in a signed 32-bit integer
 
@@ -23,6 +29,8 @@ int continuationBytesAfter (unsigned char lead)
 
 bool isDigit (char c) { return c >= '0' && c <= '9'; }
 bool isHexDigit (char c) { return isDigit (c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+char asciiLower (char c) { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
+unsigned hexDigitValue (char c) { return isDigit (c) ? (unsigned) (c - '0') : (unsigned) (asciiLower (c) - 'a' + 10); }
 
 // The white space that JUCE's readers skip whatever the C library's locale.
 bool isSpace (char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -173,12 +181,16 @@ private:
         }
     }
 
-    // "&name;", "&#123;" or "&#x1F;". JUCE steps past the character that ends a
-    // hexadecimal reference early, even past the end of the text.
-    bool reference()
+    // "&amp;", "&#123;" or "&#x1F;" decoded as JUCE decodes it: the five named
+    // entities in any case, a code kept to its low 32 bits and dropped when that
+    // gives 0 (so "1&#0;e9" reads "1e9"). Refused, where JUCE's result is not
+    // a plain character: any other name (JUCE expands it to the name itself),
+    // a code past U+10FFFF (JUCE writes bytes that read back as another
+    // character), and a missing ';' or too many digits (JUCE steps past the
+    // character that follows). Gives the character, 0 for none.
+    std::optional<std::uint32_t> reference()
     {
         ++p; // '&'
-        const auto* start = p;
 
         if (at ('#'))
         {
@@ -186,46 +198,85 @@ private:
             const bool hex = at ('x');
             if (hex) ++p;
 
-            const auto* digits = p;
-            while (! atEnd() && (hex ? isHexDigit (*p) : isDigit (*p)))
-                ++p;
+            const auto longest = hex ? longestHexReference : longestDecimalReference;
+            int count = 0;
+            std::uint64_t code = 0;
 
-            if (p == digits)
-                return false;
-        }
-        else
-        {
-            std::string_view entityName;
-            if (! name (entityName))
-                return false;
+            for (; ! atEnd() && (hex ? isHexDigit (*p) : isDigit (*p)); ++p)
+            {
+                if (++count > longest)
+                    return std::nullopt;
+
+                code = code * (hex ? 16u : 10u) + hexDigitValue (*p);
+            }
+
+            if (count == 0 || ! at (';'))
+                return std::nullopt;
+
+            ++p;
+            const auto character = (std::uint32_t) code;
+            return character <= lastCharacter ? std::optional<std::uint32_t> (character) : std::nullopt;
         }
 
-        if (! at (';') || p - start > longestReference)
-            return false;
+        std::string_view entityName;
+        if (! name (entityName) || ! at (';'))
+            return std::nullopt;
 
         ++p;
-        return true;
+        return namedEntity (entityName);
     }
 
+    static std::optional<std::uint32_t> namedEntity (std::string_view entityName)
+    {
+        const std::pair<const char*, char> entities[] = { { "amp", '&' }, { "lt", '<' }, { "gt", '>' }, { "quot", '"' }, { "apos", '\'' } };
+
+        for (const auto& [entity, character] : entities)
+        {
+            if (entityName.size() == std::strlen (entity)
+                && std::equal (entityName.begin(), entityName.end(), entity,
+                               [] (char a, char b) { return asciiLower (a) == b; }))
+                return (std::uint32_t) character;
+        }
+
+        return std::nullopt;
+    }
+
+    // Attribute values may be read as numbers (a parameter's value), so the
+    // number rule sees them decoded, as JUCE's readers do.
     bool attributeValue()
     {
         if (! at ('"') && ! at ('\''))
             return false;
 
-        // Attribute values may be read as numbers (a parameter's value).
         const auto quote = *p++;
         NumbersInText numbers;
 
         while (! atEnd() && *p != quote)
         {
-            if (*p == '<' || ! numbers.accept (*p)) return false;
-            if (*p == '&') { if (! reference()) return false; }
-            else ++p;
+            if (*p == '<')
+                return false;
+
+            if (*p == '&')
+            {
+                const auto character = reference();
+                if (! character) return false;
+                if (*character != 0 && ! numbers.accept (asNumberCharacter (*character))) return false;
+            }
+            else if (! numbers.accept (*p++))
+            {
+                return false;
+            }
         }
 
         if (! at (quote)) return false;
         ++p;
         return true;
+    }
+
+    // A character beyond ASCII is never part of a number: any such byte stands for it.
+    static char asNumberCharacter (std::uint32_t character)
+    {
+        return character < 0x80 ? (char) character : (char) 0x80;
     }
 
     bool attributes (bool& selfClosing)

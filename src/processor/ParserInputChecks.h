@@ -24,7 +24,9 @@ bool isWellFormedUtf8 (const void* data, size_t numBytes);
 // JUCE's XmlDocument reads that the check can follow exactly: an optional
 // declaration, comments and processing instructions, then one element whose
 // tags match, whose names are ASCII, whose attributes are quoted, whose
-// numbers keep the number rule and whose text holds no bare '<'. No DOCTYPE, no
+// numbers keep the number rule once the attribute's references are decoded as
+// JUCE decodes them, and whose text holds no bare '<'. References are the five
+// named entities or character codes up to U+10FFFF. No DOCTYPE, no
 // processing instruction inside the element, no attribute that JUCE's ValueTree
 // would decode as binary ("base64:" names), and at most 64 levels of nesting.
 // Expects well-formed UTF-8.

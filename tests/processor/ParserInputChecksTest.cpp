@@ -63,6 +63,15 @@ TEST (ParserInputChecks, Xml)
         { "<V:a-b.c_1 d:e=\"1\"/>", true },
         { "<V\xc2\xa0" "a=\"1\"/>", false }, // a name or space beyond ASCII depends on the locale
         { "<V a=\"&#x41\"/>", false },          // JUCE steps past the character after the digits
+        // JUCE decodes references in an attribute before it reads the number.
+        { "<V value=\"1&#101;999999999\" a=\"&#x31;&#X41;\"/>", false }, // 'X' is refused, never written
+        { "<V value=\"1&#101;999999999\" a=\"&#x31;&#x41;&AMP;&#10;&#x10FFFF;\"/>", true },
+        { "<V value=\"1&#0;e9999999999\"/>", false },           // the code 0 adds nothing
+        { "<V value=\"1&#4294967397;9999999999\"/>", false },   // the code is kept to 32 bits: an 'e'
+        { "<V value=\"1&e;9999999999\"/>", false },             // JUCE expands an unknown name to itself
+        { "<V a=\"&#x110000;\"/>", false },
+        { "<V a=\"&#1234567890123;\"/>", false },               // JUCE gives up after 12 digits
+        { "<V a=\"&#x000000041;\"/>", false },                  // and after 8 hexadecimal ones
         { "<\xc3\xa9/>", false },
         { "<V\va=\"1\"\f/>", true },
         { "<V a=\"<\"/>", false },
@@ -170,10 +179,30 @@ TEST (ParserInputChecks, DamagedStateBlocksAreRefusedWhole)
     stopWorker (processor.spectrumMatcher);
     auto& e = processor.spectrumMatcher;
 
+    const auto withCount9 = [] (const std::string& parameter)
+    {
+        return "<Varnelle>" + parameter + "<TargetFrequencyResponse blocksProcessed=\"9\">AAAA</TargetFrequencyResponse></Varnelle>";
+    };
+    const auto digitReferences = [] (const std::string& digits)
+    {
+        std::string references;
+        for (const auto digit : digits)
+            references += "&#" + std::to_string ((int) digit) + ";";
+        return references;
+    };
+
     const std::string damaged[] = {
         "<Varnelle><TargetFrequencyResponse blocksProcessed=\"9\">AAAA<?p?> AAAA</TargetFrequencyResponse></Varnelle>",
         "<Varnelle><TargetFrequencyResponse blocksProcessed=\"9\">AAAA\xea\xea",
         "<!DOCTYPE Varnelle [<!ENTITY a \"aaaa\">]><Varnelle><TargetFrequencyResponse blocksProcessed=\"9\">&a;</TargetFrequencyResponse></Varnelle>",
+        // Numbers hidden in references, which JUCE decodes before reading them:
+        // the exponents overflow JUCE's reader, the 20 digits wrap to 1661992959.
+        withCount9 ("<PARAM id=\"Smooth\" value=\"1&#101;9999999999\"/>"),
+        withCount9 ("<PARAM id=\"Smooth\" value=\"1&#x65;9999999999\"/>"),
+        withCount9 ("<PARAM id=\"Smooth\" value=\"1e" + digitReferences ("9999999999") + "\"/>"),
+        withCount9 ("<PARAM id=\"Smooth\" value=\"&#49;e9999999999\"/>"),
+        withCount9 ("<PARAM id=\"&#83;mooth\" value=\"1&e;9999999999\"/>"),
+        "<Varnelle><TargetFrequencyResponse blocksProcessed=\"" + digitReferences ("99999999999999999999") + "\">AAAA</TargetFrequencyResponse></Varnelle>",
     };
 
     for (const auto& text : damaged)
