@@ -11,6 +11,11 @@ struct FileAlert
     juce::String message;
 };
 
+// The titles of the alerts for the file operations that fail.
+constexpr auto spectrumNotLoadedTitle = "Spectrum Not Loaded";
+constexpr auto spectrumNotSavedTitle = "Spectrum Not Saved";
+constexpr auto exportFailedTitle = "Impulse Response Not Exported";
+
 // "... could not be written to <path>: <reason>. ..." for a failed save or export.
 FileAlert writeFailedAlert (const juce::String& title, const juce::String& what,
                             const juce::File& file, const juce::Result& reason);

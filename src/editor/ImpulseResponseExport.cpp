@@ -7,7 +7,6 @@
 namespace
 {
 constexpr int bitsPerSample = 24;
-constexpr auto failedTitle = "Impulse Response Not Exported";
 } // namespace
 
 ImpulseResponseCopy copyImpulseResponse (SpectrumMatcher& engine)
@@ -55,13 +54,13 @@ std::optional<FileAlert> exportImpulseResponse (const juce::File& file, const Im
     const auto bytes = encodeImpulseResponseWav (response);
 
     if (bytes.isEmpty())
-        return writeFailedAlert (failedTitle, "The impulse response", file,
+        return writeFailedAlert (exportFailedTitle, "The impulse response", file,
                                  juce::Result::fail ("no WAV file can be made at " + juce::String (response.sampleRate) + " Hz"));
 
     const auto written = replaceFileWhole (file, bytes);
 
     if (written.failed())
-        return writeFailedAlert (failedTitle, "The impulse response", file, written);
+        return writeFailedAlert (exportFailedTitle, "The impulse response", file, written);
 
     return std::nullopt;
 }

@@ -140,7 +140,7 @@ private:
     void showSpectrumMenu (SpectrumSide side);
     void onMenuResult (SpectrumSide side, int result);
     void launchFileChooser (const juce::String& title, const juce::String& initialPath, const juce::String& patterns,
-                            int dialogFlags, std::function<void (const juce::File&)> onClosed);
+                            int dialogFlags, const char* failedTitle, std::function<void (const juce::File&)> onClosed);
     void showAlertIfAny (const std::optional<FileAlert>& alert);
 
     void styleControls();

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/CallbackFailures.h"
 #include "editor/ChosenFileActions.h"
 #include "processor/PluginSettings.h"
 
@@ -25,11 +26,14 @@ std::unique_ptr<juce::FileChooser> MurkwellAudioProcessorEditor::makeFileChooser
 
 void MurkwellAudioProcessorEditor::launchFileChooser (const juce::String& title, const juce::String& initialPath,
                                                       const juce::String& patterns, int dialogFlags,
+                                                      const char* failedTitle,
                                                       std::function<void (const juce::File&)> onClosed)
 {
     fileChooser = makeFileChooser (title, initialPath, patterns);
     // The callback may hold the editor: the chooser that runs it goes with the editor.
-    outsideWorld->launchFileChooser (*fileChooser, dialogFlags, std::move (onClosed));
+    outsideWorld->launchFileChooser (*fileChooser, dialogFlags,
+                                     [this, failedTitle, done = std::move (onClosed)] (const juce::File& chosen)
+                                     { runShowingFailure (*outsideWorld, this, failedTitle, [&] { done (chosen); }); });
 }
 
 void MurkwellAudioProcessorEditor::showAlertIfAny (const std::optional<FileAlert>& alert)
@@ -40,13 +44,13 @@ void MurkwellAudioProcessorEditor::showAlertIfAny (const std::optional<FileAlert
 
 void MurkwellAudioProcessorEditor::saveSpectrum (std::vector<float> values)
 {
-    launchFileChooser ("Save Spectrum", pluginSettings.spectrumSavePath, spectrumPatterns, saveFlags,
+    launchFileChooser ("Save Spectrum", pluginSettings.spectrumSavePath, spectrumPatterns, saveFlags, spectrumNotSavedTitle,
                        [this, kept = std::move (values)] (const juce::File& chosen) { saveSpectrumFile (chosen, kept); });
 }
 
 void MurkwellAudioProcessorEditor::loadSpectrum (bool isSource)
 {
-    launchFileChooser ("Load Spectrum", pluginSettings.spectrumSavePath, spectrumPatterns, openFlags,
+    launchFileChooser ("Load Spectrum", pluginSettings.spectrumSavePath, spectrumPatterns, openFlags, spectrumNotLoadedTitle,
                        [this, isSource] (const juce::File& chosen) { loadSpectrumFile (chosen, isSource); });
 }
 
@@ -62,8 +66,12 @@ void MurkwellAudioProcessorEditor::loadSpectrumFile (const juce::File& chosen, b
 
 void MurkwellAudioProcessorEditor::onExportClicked()
 {
-    launchFileChooser ("Save Impulse Response", pluginSettings.irSavePath, "*.wav", saveFlags,
-                       [this] (const juce::File& chosen) { writeImpulseResponseFile (chosen); });
+    runShowingFailure (*outsideWorld, this, exportFailedTitle, [this]
+                       {
+                           launchFileChooser ("Save Impulse Response", pluginSettings.irSavePath, "*.wav", saveFlags,
+                                              exportFailedTitle,
+                                              [this] (const juce::File& chosen) { writeImpulseResponseFile (chosen); });
+                       });
 }
 
 void MurkwellAudioProcessorEditor::writeImpulseResponseFile (const juce::File& chosen)

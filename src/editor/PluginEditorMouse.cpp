@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/CallbackFailures.h"
 #include "editor/EditorSize.h"
 #include "processor/PluginSettings.h"
 
@@ -101,7 +102,9 @@ void MurkwellAudioProcessorEditor::onSourceMenuResult (int result) { onMenuResul
 void MurkwellAudioProcessorEditor::onMenuResult (SpectrumSide side, int result)
 {
     if (result == loadSpectrumItem)
-        loadSpectrum (side == SpectrumSide::source);
+        runShowingFailure (*outsideWorld, this, spectrumNotLoadedTitle,
+                           [&] { loadSpectrum (side == SpectrumSide::source); });
     else if (result == saveSpectrumItem)
-        saveSpectrum (spectrumToSave (audioProcessor.spectrumMatcher, side)); // the values as they are now
+        runShowingFailure (*outsideWorld, this, spectrumNotSavedTitle,
+                           [&] { saveSpectrum (spectrumToSave (audioProcessor.spectrumMatcher, side)); }); // the values now
 }

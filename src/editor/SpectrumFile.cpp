@@ -1,8 +1,11 @@
 #include "editor/SpectrumFile.h"
 
 #include "engine/AddWithGain.h"
+#include "processor/ByteOrderMark.h"
+#include "processor/FileReading.h"
 #include "processor/FileReplacement.h"
 #include "processor/IntegerReading.h"
+#include "processor/ParserInputChecks.h"
 
 #include <cmath>
 #include <limits>
@@ -15,12 +18,13 @@ constexpr int lineCount = spectrumFileValueCount + 1;
 constexpr int decimals = 8;
 constexpr auto lineBreak = "\r\n";
 
-// No spectrum file comes near this (4097 lines of at most 50 characters); a
-// larger file is refused before it is read into memory.
-constexpr juce::int64 largestFileBytes = 4 * 1024 * 1024;
+// The integer digits of the largest float (3.4e38): a value line with more
+// holds no float, and JUCE's reader would make a wrong one of enough of them.
+constexpr int longestValueIntegerDigits = std::numeric_limits<float>::max_exponent10 + 1;
 
-constexpr auto saveFailedTitle = "Spectrum Not Saved";
-constexpr auto loadFailedTitle = "Spectrum Not Loaded";
+// No spectrum file comes near this (4097 lines of at most 50 characters); no
+// more of a larger file is read.
+constexpr size_t largestFileBytes = 4 * 1024 * 1024;
 
 // Fixed notation with eight decimals, as the standard stream writes the value
 // widened to double: the text juce::String (value, 8) gives, but always in the
@@ -52,28 +56,28 @@ SpectrumFileReading refused (const juce::String& reason) { return { std::nullopt
 
 SpectrumFileReading readText (const juce::File& file, juce::String& text)
 {
-    if (file.isDirectory())
-        return refused (quoted (file) + " is a folder, not a file.");
+    const auto reading = readRegularFile (file, largestFileBytes);
 
-    juce::FileInputStream in (file);
+    switch (reading.outcome)
+    {
+        case FileReading::Outcome::folder:
+            return refused (quoted (file) + " is a folder, not a file.");
+        case FileReading::Outcome::notRegularFile:
+            return refused (quoted (file) + " is not a file that can be read: it is a device, a pipe or a socket.");
+        case FileReading::Outcome::tooLarge:
+            return refused (quoted (file) + " is not a spectrum file: it is far larger than one.");
+        case FileReading::Outcome::failed:
+            return refused (quoted (file) + " could not be read: " + reading.error + ".");
+        case FileReading::Outcome::read:
+            break;
+    }
 
-    if (in.failedToOpen())
-        return refused (quoted (file) + " could not be read: " + in.getStatus().getErrorMessage() + ".");
+    const auto& bytes = reading.bytes;
 
-    const auto size = in.getTotalLength();
-
-    if (size > largestFileBytes)
-        return refused (quoted (file) + " is not a spectrum file: it is far larger than one.");
-
-    juce::MemoryBlock bytes;
-
-    if (size > 0 && (in.readIntoMemoryBlock (bytes) != (size_t) size || in.getStatus().failed()))
-        return refused (quoted (file) + " could not be read: "
-                        + (in.getStatus().failed() ? in.getStatus().getErrorMessage() : juce::String ("it ended early")) + ".");
-
-    if (bytes.isEmpty())
+    if (withoutByteOrderMark (bytes.getData(), bytes.getSize()).empty())
         return refused (quoted (file) + " is empty.");
 
+    // JUCE drops one byte order mark itself; what follows it is not empty.
     text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
     return {};
 }
@@ -117,12 +121,12 @@ juce::String formatSpectrumText (int sampleRate, const float* values)
 std::optional<FileAlert> writeSpectrumFile (const juce::File& file, int sampleRate, const std::vector<float>& values)
 {
     if (values.size() < (size_t) spectrumFileValueCount)
-        return FileAlert { juce::MessageBoxIconType::WarningIcon, saveFailedTitle,
+        return FileAlert { juce::MessageBoxIconType::WarningIcon, spectrumNotSavedTitle,
                            "There is no recorded spectrum to save. Nothing was written." };
 
     for (int i = 0; i < spectrumFileValueCount; ++i)
         if (! isMagnitude ((double) values[(size_t) i]))
-            return FileAlert { juce::MessageBoxIconType::WarningIcon, saveFailedTitle,
+            return FileAlert { juce::MessageBoxIconType::WarningIcon, spectrumNotSavedTitle,
                                "The spectrum holds a value that is not a magnitude (bin " + juce::String (i)
                                    + "), so it could not be loaded again. Nothing was written." };
 
@@ -130,7 +134,7 @@ std::optional<FileAlert> writeSpectrumFile (const juce::File& file, int sampleRa
     const auto written = replaceFileWhole (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 
     if (written.failed())
-        return writeFailedAlert (saveFailedTitle, "The spectrum", file, written);
+        return writeFailedAlert (spectrumNotSavedTitle, "The spectrum", file, written);
 
     return std::nullopt;
 }
@@ -157,11 +161,15 @@ SpectrumFileReading readSpectrumFile (const juce::File& file)
     for (int line = 1; line < lineCount; ++line)
     {
         // Read in double: a value beyond the range of float becomes no float at all.
-        const auto value = lines[line].getDoubleValue();
+        // JUCE's reader overflows on digits beyond the number rule: it never sees them.
+        const auto& valueLine = lines[line];
+        const auto value = keepsNumberRule (valueLine.toRawUTF8(), valueLine.getNumBytesAsUTF8(), longestValueIntegerDigits)
+                               ? valueLine.getDoubleValue()
+                               : std::numeric_limits<double>::quiet_NaN();
 
         if (! isMagnitude (value))
             return refused (quoted (file) + " is not a spectrum file: line " + juce::String (line + 1) + " holds \""
-                            + lines[line].substring (0, 40) + "\", which is not a magnitude (a finite number, 0 or above).");
+                            + valueLine.substring (0, 40) + "\", which is not a magnitude (a finite number, 0 or above).");
 
         content.values.push_back ((float) value);
     }
@@ -179,7 +187,7 @@ SpectrumLoad loadSpectrumFile (SpectrumMatcher& engine, SpectrumSide side, const
     const auto sideName = side == SpectrumSide::target ? "target" : "source";
 
     if (! reading.content)
-        return { false, FileAlert { juce::MessageBoxIconType::WarningIcon, loadFailedTitle,
+        return { false, FileAlert { juce::MessageBoxIconType::WarningIcon, spectrumNotLoadedTitle,
                                     reading.refusal + "\nThe " + sideName + " spectrum is unchanged." } };
 
     const auto rate = reading.content->sampleRate;

@@ -53,9 +53,13 @@ struct SpectrumFileReading
     juce::String refusal;
 };
 
-// Reads a file: lines split at CR LF, LF or a lone CR (a final line break makes
-// one more, empty, line). It must hold exactly 4097 lines; value lines are read as
-// numbers (a line without one counts as 0) and must be finite and not negative.
+// Reads a file: only a regular file of at most 4 MiB (a pipe, a device or a
+// socket is refused without waiting for it), an optional UTF-8 byte order mark
+// dropped, lines split at CR LF, LF or a lone CR (a final line break makes one
+// more, empty, line). It must hold exactly 4097 lines; value lines are read as
+// numbers (a line without one counts as 0) and must be finite and not negative,
+// and no number in them may have more integer or exponent digits than
+// keepsNumberRule allows.
 SpectrumFileReading readSpectrumFile (const juce::File& file);
 
 // The outcome of "Load Spectrum" once the user has chosen a file.

@@ -56,6 +56,8 @@ private:
 class NumbersInText
 {
 public:
+    explicit NumbersInText (int longestIntegerDigits = longestSafeIntegerDigits) : longestInteger (longestIntegerDigits) {}
+
     bool accept (char c)
     {
         if (isDigit (c))
@@ -71,7 +73,7 @@ public:
             previous = c;
 
             if (part == Part::fraction) return true;
-            return digits.fitIn (part == Part::exponent ? longestSafeExponentDigits : longestSafeIntegerDigits);
+            return digits.fitIn (part == Part::exponent ? longestSafeExponentDigits : longestInteger);
         }
 
         if (c == '.')
@@ -89,6 +91,7 @@ public:
 private:
     enum class Part { integer, fraction, exponent };
 
+    const int longestInteger;
     Part part = Part::integer, nextPart = Part::integer;
     SignificantDigits digits;
     bool inRun = false;
@@ -624,4 +627,15 @@ bool isSafeXmlText (const char* text, size_t numBytes)
 bool isSafeJsonText (const char* text, size_t numBytes)
 {
     return JsonScanner (text, numBytes).document();
+}
+
+bool keepsNumberRule (const char* text, size_t numBytes, int longestIntegerDigits)
+{
+    NumbersInText numbers (longestIntegerDigits);
+
+    for (size_t i = 0; i < numBytes; ++i)
+        if (! numbers.accept (text[i]))
+            return false;
+
+    return true;
 }

@@ -40,3 +40,12 @@ bool isSafeXmlText (const char* text, size_t numBytes);
 // nesting deeper than 64 levels and white space outside ASCII (whether JUCE
 // skips it depends on the C library's locale). Expects well-formed UTF-8.
 bool isSafeJsonText (const char* text, size_t numBytes);
+
+// The number rule alone, for text that JUCE reads as a number without a parser
+// around it (juce::String::getDoubleValue, whose exponent overflows as the
+// parsers' does): every number in the text, wherever it stands, has at most 9
+// exponent digits and at most longestIntegerDigits in its integer part. That
+// reader keeps 18 digits of the integer part and counts the rest into the
+// exponent, so a caller may allow more of them, up to what its values can hold
+// (the count goes wrong beyond 1017).
+bool keepsNumberRule (const char* text, size_t numBytes, int longestIntegerDigits);

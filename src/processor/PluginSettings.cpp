@@ -1,10 +1,9 @@
 #include "processor/PluginSettings.h"
 
+#include "processor/ByteOrderMark.h"
 #include "processor/FileReplacement.h"
 #include "processor/IntegerReading.h"
 #include "processor/ParserInputChecks.h"
-
-#include <cstring>
 
 PluginSettings pluginSettings;
 
@@ -83,21 +82,12 @@ void loadSettings (PluginSettings& settings)
 
 void readSettingsData (const juce::MemoryBlock& content, PluginSettings& settings)
 {
-    const auto* bytes = static_cast<const char*> (content.getData());
-    auto numBytes = content.getSize();
+    const auto text = withoutByteOrderMark (content.getData(), content.getSize());
 
-    // A byte order mark is dropped here rather than by
-    // juce::String::createStringFromData, which reads past a text of nothing else.
-    if (numBytes >= 3 && std::memcmp (bytes, "\xef\xbb\xbf", 3) == 0)
-    {
-        bytes += 3;
-        numBytes -= 3;
-    }
-
-    if (! (isWellFormedUtf8 (bytes, numBytes) && isSafeJsonText (bytes, numBytes)))
+    if (! (isWellFormedUtf8 (text.data(), text.size()) && isSafeJsonText (text.data(), text.size())))
         return;
 
-    const auto json = juce::JSON::parse (juce::String::fromUTF8 (bytes, (int) numBytes));
+    const auto json = juce::JSON::parse (juce::String::fromUTF8 (text.data(), (int) text.size()));
 
     if (json.hasProperty (widthKey))
         if (const auto width = intOf (json[widthKey]))

@@ -176,3 +176,46 @@ TEST_F (FilesTest, ACancelledDialogChangesNothingAndAFailedWriteIsReported)
     ASSERT_EQ (world.alerts.size(), 1u);
     EXPECT_EQ (world.alerts[0].title, "Impulse Response Not Exported");
 }
+
+TEST_F (FilesTest, AFailureInsideADialogOrMenuCallbackBecomesItsAlert)
+{
+    // A callback that throws, left alone, would go through JUCE's message loop into the host.
+    const auto refusedFile = folder.getChildFile ("missing.spectrum");
+    const auto plain = folder.getChildFile ("plain");
+    ASSERT_TRUE (plain.replaceWithText ("x"));
+
+    struct Case
+    {
+        const char* why;
+        std::function<void()> act;
+        const char* title;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "\"Load Spectrum\" whose dialog cannot be made",
+          [&] { world.failNextDialog = true; chooseFromMenu (e.targetButton, 1); }, "Spectrum Not Loaded", "bad_alloc" },
+        { "\"Save Spectrum\" whose dialog cannot be made",
+          [&] { world.failNextDialog = true; chooseFromMenu (e.sourceButton, 2); }, "Spectrum Not Saved", "bad_alloc" },
+        { "\"EXPORT\" whose dialog cannot be made",
+          [&] { world.failNextDialog = true; e.exportButton.onClick(); }, "Impulse Response Not Exported", "bad_alloc" },
+        { "a load dialog closing on a refused file whose alert cannot be shown",
+          [&] { chooseFromMenu (e.targetButton, 1); world.failNextAlert = true; world.choose (refusedFile); },
+          "Spectrum Not Loaded", "no window for the alert" },
+        { "a save dialog closing on nothing to save whose alert cannot be shown",
+          [&] { chooseFromMenu (e.targetButton, 2); world.failNextAlert = true; world.choose (refusedFile); },
+          "Spectrum Not Saved", "no window for the alert" },
+        { "an export dialog closing on an unwritable file whose alert cannot be shown",
+          [&] { e.exportButton.onClick(); world.failNextAlert = true; world.choose (plain.getChildFile ("response.wav")); },
+          "Impulse Response Not Exported", "no window for the alert" },
+    };
+
+    for (const auto& c : cases)
+    {
+        world.alerts.clear();
+        EXPECT_NO_THROW (c.act()) << c.why;
+        ASSERT_EQ (world.alerts.size(), 1u) << c.why;
+        EXPECT_EQ (world.alerts[0].title, c.title) << c.why;
+        EXPECT_TRUE (world.alerts[0].message.contains (c.reason)) << c.why << ": " << world.alerts[0].message;
+    }
+}

@@ -5,7 +5,10 @@
 
 #include "support/ScopedHome.h"
 
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 // The world outside as a test sets it up: a display of a chosen height, and file
@@ -27,6 +30,9 @@ public:
     std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::String& initialPath,
                                                        const juce::String& patterns) override
     {
+        if (std::exchange (failNextDialog, false))
+            throw std::bad_alloc();
+
         dialogs.push_back ({ title, initialPath, patterns, 0 });
         return OutsideWorld::makeFileChooser (title, initialPath, patterns); // made, never shown
     }
@@ -45,7 +51,13 @@ public:
         openMenu = std::move (onResult);
     }
 
-    void showAlert (const FileAlert& alert, juce::Component*) override { alerts.push_back (alert); }
+    void showAlert (const FileAlert& alert, juce::Component*) override
+    {
+        if (std::exchange (failNextAlert, false))
+            throw std::runtime_error ("no window for the alert");
+
+        alerts.push_back (alert);
+    }
 
     // The user closes the open dialog with this file (a file without a name cancels).
     void choose (const juce::File& file) { std::exchange (openDialog, {}) (file); }
@@ -60,6 +72,11 @@ public:
     std::vector<juce::PopupMenu> menus;
     std::function<void (int)> openMenu;
     std::vector<FileAlert> alerts;
+
+    // Failures a test plants: the next dialog cannot be made, the next alert
+    // cannot be shown, as when the system runs out of memory or windows.
+    bool failNextDialog = false;
+    bool failNextAlert = false;
 };
 
 // A processor and its editor, opened with the given remembered width on a

@@ -5,10 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <locale>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -77,6 +89,55 @@ struct RecordedEngine : QuietEngine
 };
 
 SpectrumSide otherSide (SpectrumSide side) { return side == SpectrumSide::target ? SpectrumSide::source : SpectrumSide::target; }
+
+// Stands by while a FIFO is loaded: should the reader still wait in open after
+// two seconds, this opens the FIFO for writing and closes it again, so that the
+// reader sees an empty file and the test fails instead of hanging.
+class FifoUnblocker
+{
+public:
+    explicit FifoUnblocker (const juce::File& path) : fifo (path.getFullPathName().toStdString())
+    {
+        struct stat info {};
+        if (::stat (fifo.c_str(), &info) == 0 && S_ISFIFO (info.st_mode))
+            thread = std::thread ([this]
+            {
+                std::unique_lock<std::mutex> lock (mutex);
+                if (! finishedOrTimedOut.wait_for (lock, std::chrono::seconds (2), [this] { return finished; }))
+                    if (const auto writer = ::open (fifo.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                        ::close (writer);
+            });
+    }
+
+    ~FifoUnblocker()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            finished = true;
+        }
+        finishedOrTimedOut.notify_all();
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    const std::string fifo;
+    std::mutex mutex;
+    std::condition_variable finishedOrTimedOut;
+    bool finished = false;
+    std::thread thread;
+};
+
+juce::File makeSocket (const juce::File& f)
+{
+    const auto s = ::socket (AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy (address.sun_path, f.getFullPathName().toRawUTF8(), sizeof (address.sun_path) - 1);
+    ::bind (s, reinterpret_cast<const sockaddr*> (&address), sizeof (address));
+    ::close (s);
+    return f;
+}
 
 struct SpectrumFileTest : ::testing::Test
 {
@@ -230,13 +291,21 @@ TEST_F (SpectrumFileTest, RefusedFilesLeaveTheEngineAsItWasAndSayWhy)
     {
         const char* why;
         std::function<juce::File (const juce::File&)> make; // given a path, makes the file there
-        const char* reason;
+        juce::String reason;
     };
 
     const auto withText = [] (juce::String text)
     {
         return [text] (const juce::File& f) { f.replaceWithText (text, false, false, nullptr); return f; };
     };
+
+    const auto withBytes = [] (std::string bytes)
+    {
+        return [bytes] (const juce::File& f) { f.replaceWithData (bytes.data(), bytes.size()); return f; };
+    };
+
+    const auto oneAndZeros = "1" + juce::String::repeatedString ("0", 1099);
+    const auto sevens = juce::String::repeatedString ("7", 2000000);
 
     const Case cases[] = {
         { "empty", withText (""), "is empty" },
@@ -251,6 +320,18 @@ TEST_F (SpectrumFileTest, RefusedFilesLeaveTheEngineAsItWasAndSayWhy)
         { "a final line break: 4097 value lines", withText (spectrumText() + "\r\n"), "has 4098 lines" },
         { "not text at all", withText (juce::String::repeatedString ("\x01\x02", 3000)), "not a spectrum file" },
         { "far too large", withText (juce::String::repeatedString ("0.5\n", 1200000)), "far larger" },
+        { "an exponent beyond int", withText (spectrumText ("48000", 7, "1e4294967297")), "line 8 holds \"1e4294967297\"" },
+        { "a negative exponent beyond int", withText (spectrumText ("48000", 8, "1e-4294967295")),
+          "line 9 holds \"1e-4294967295\"" },
+        { "1 and 1099 zeros", withText (spectrumText ("48000", 9, oneAndZeros)), "line 10 holds \"" + oneAndZeros.substring (0, 40) + "\"" },
+        { "2,000,000 sevens", withText (spectrumText ("48000", 10, sevens)), "line 11 holds \"" + sevens.substring (0, 40) + "\"" },
+        { "nothing but a byte order mark", withBytes ("\xef\xbb\xbf"), "is empty" },
+        // JUCE drops a second mark itself: what it is given must not be a lone mark either.
+        { "two byte order marks", withBytes ("\xef\xbb\xbf\xef\xbb\xbf"), "has 1 line " },
+        { "a FIFO", [] (const juce::File& f) { ::mkfifo (f.getFullPathName().toRawUTF8(), 0600); return f; },
+          "a device, a pipe or a socket" },
+        { "a device", [] (const juce::File&) { return juce::File ("/dev/null"); }, "a device, a pipe or a socket" },
+        { "a socket", makeSocket, "a device, a pipe or a socket" },
     };
 
     for (const auto& c : cases)
@@ -263,6 +344,7 @@ TEST_F (SpectrumFileTest, RefusedFilesLeaveTheEngineAsItWasAndSayWhy)
             const auto counter = recorded.engine.changeCounter.load();
 
             const auto path = c.make (file ("refused-" + juce::String (&c - cases) + (side == SpectrumSide::target ? "t" : "s")));
+            const FifoUnblocker unblocker (path);
             const auto load = loadSpectrumFile (recorded.engine, side, path);
 
             EXPECT_FALSE (load.loaded) << c.why;
@@ -280,6 +362,55 @@ TEST_F (SpectrumFileTest, RefusedFilesLeaveTheEngineAsItWasAndSayWhy)
             EXPECT_EQ (recorded.engine.changeCounter.load(), counter) << c.why;
         }
     }
+}
+
+TEST_F (SpectrumFileTest, AFileGrowingWhileItIsReadIsReadUpToTheCapOnly)
+{
+    // Another program grows the file to 2 TiB (sparse) and shrinks it back, over
+    // and over, while it is loaded: whatever length a reader sees first, it must
+    // not read on, or make room, for what the file becomes.
+    const auto path = file ("growing.spectrum");
+    ASSERT_TRUE (path.replaceWithText (spectrumText()));
+    const auto pathName = path.getFullPathName().toStdString();
+    const auto spectrumLength = (off_t) path.getSize();
+    constexpr off_t twoTebibytes = (off_t) 2 << 40;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> cycles { 0 };
+    std::thread grower ([&]
+    {
+        while (! stop)
+        {
+            ::truncate (pathName.c_str(), twoTebibytes);
+            ::truncate (pathName.c_str(), spectrumLength);
+            ++cycles;
+        }
+    });
+
+    QuietEngine quiet;
+    juce::String thrown;
+
+    // Loads go on while the file has not changed often enough yet: a refusal of
+    // the file at its full size takes a reader no time.
+    for (int attempt = 0; (attempt < 200 || cycles < 20000) && thrown.isEmpty(); ++attempt)
+    {
+        try
+        {
+            const auto load = loadSpectrumFile (quiet.engine, SpectrumSide::target, path);
+            if (! load.loaded)
+            {
+                EXPECT_EQ (load.alert ? load.alert->title : juce::String(), "Spectrum Not Loaded");
+            }
+        }
+        catch (const std::exception& e)
+        {
+            thrown = juce::String ("attempt ") + juce::String (attempt) + ": " + e.what();
+        }
+    }
+
+    stop = true;
+    grower.join();
+    EXPECT_TRUE (thrown.isEmpty()) << thrown;
 }
 
 TEST_F (SpectrumFileTest, ASideWithNothingRecordedCannotBeSaved)
