@@ -29,11 +29,16 @@ void MurkwellAudioProcessorEditor::launchFileChooser (const juce::String& title,
                                                       const char* failedTitle,
                                                       std::function<void (const juce::File&)> onClosed)
 {
-    fileChooser = makeFileChooser (title, initialPath, patterns);
-    // The callback may hold the editor: the chooser that runs it goes with the editor.
-    outsideWorld->launchFileChooser (*fileChooser, dialogFlags,
-                                     [this, failedTitle, done = std::move (onClosed)] (const juce::File& chosen)
-                                     { runShowingFailure (*outsideWorld, this, failedTitle, [&] { done (chosen); }); });
+    // Neither opening the dialog nor what runs when it closes may throw into the
+    // host: a failure in either is the operation's alert.
+    runShowingFailure (*outsideWorld, this, failedTitle, [&]
+    {
+        fileChooser = makeFileChooser (title, initialPath, patterns);
+        // The callback may hold the editor: the chooser that runs it goes with the editor.
+        outsideWorld->launchFileChooser (*fileChooser, dialogFlags,
+                                         [this, failedTitle, done = std::move (onClosed)] (const juce::File& chosen)
+                                         { runShowingFailure (*outsideWorld, this, failedTitle, [&] { done (chosen); }); });
+    });
 }
 
 void MurkwellAudioProcessorEditor::showAlertIfAny (const std::optional<FileAlert>& alert)
@@ -66,12 +71,8 @@ void MurkwellAudioProcessorEditor::loadSpectrumFile (const juce::File& chosen, b
 
 void MurkwellAudioProcessorEditor::onExportClicked()
 {
-    runShowingFailure (*outsideWorld, this, exportFailedTitle, [this]
-                       {
-                           launchFileChooser ("Save Impulse Response", pluginSettings.irSavePath, "*.wav", saveFlags,
-                                              exportFailedTitle,
-                                              [this] (const juce::File& chosen) { writeImpulseResponseFile (chosen); });
-                       });
+    launchFileChooser ("Save Impulse Response", pluginSettings.irSavePath, "*.wav", saveFlags, exportFailedTitle,
+                       [this] (const juce::File& chosen) { writeImpulseResponseFile (chosen); });
 }
 
 void MurkwellAudioProcessorEditor::writeImpulseResponseFile (const juce::File& chosen)

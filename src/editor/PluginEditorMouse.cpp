@@ -102,9 +102,8 @@ void MurkwellAudioProcessorEditor::onSourceMenuResult (int result) { onMenuResul
 void MurkwellAudioProcessorEditor::onMenuResult (SpectrumSide side, int result)
 {
     if (result == loadSpectrumItem)
-        runShowingFailure (*outsideWorld, this, spectrumNotLoadedTitle,
-                           [&] { loadSpectrum (side == SpectrumSide::source); });
-    else if (result == saveSpectrumItem)
+        loadSpectrum (side == SpectrumSide::source);
+    else if (result == saveSpectrumItem) // the values as they are now, copied before the dialog opens
         runShowingFailure (*outsideWorld, this, spectrumNotSavedTitle,
-                           [&] { saveSpectrum (spectrumToSave (audioProcessor.spectrumMatcher, side)); }); // the values now
+                           [&] { saveSpectrum (spectrumToSave (audioProcessor.spectrumMatcher, side)); });
 }
